@@ -1,0 +1,38 @@
+#pragma once
+// Runs a command line as a child process.
+//
+// The command line is split into arguments at unquoted blanks; single quotes,
+// double quotes and backslash quote as in a POSIX shell, and nothing else is
+// special. The program runs directly from the argument vector, never through a
+// shell. appClosed is emitted exactly once per child, from the event loop, never
+// from the constructor or the destructor; its handler may delete the container.
+#include <sigc++/sigc++.h>
+
+#include <memory>
+
+#include "estring.h"
+
+class eConsoleAppContainer {
+public:
+    explicit eConsoleAppContainer(const eString& cmd);
+    eConsoleAppContainer(const eConsoleAppContainer&) = delete;
+    eConsoleAppContainer& operator=(const eConsoleAppContainer&) = delete;
+    // Ends a child that still runs, without blocking and without emitting appClosed.
+    virtual ~eConsoleAppContainer();
+
+    // Ends the child (SIGTERM, then SIGKILL after a grace period); appClosed follows
+    // from the event loop. Calling it again before then does no harm.
+    void kill();
+    bool running() const;
+    int getPid() const;
+
+    // The child's exit status (its exit code, or 128 + the signal that ended it).
+    sigc::signal<void(int)> appClosed;
+    // Output the child wrote on its standard output.
+    sigc::signal<void(eString)> dataAvail;
+
+    struct Impl;
+
+private:
+    std::shared_ptr<Impl> impl_;
+};

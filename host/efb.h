@@ -1,0 +1,14 @@
+#pragma once
+
+// The framebuffer. lock() returns at once, also when it is already locked.
+class fbClass {
+public:
+    static fbClass* getInstance();
+    int lock();
+    void unlock();
+    bool isLocked() const { return locked_; }
+
+private:
+    fbClass() = default;
+    bool locked_ = false;
+};

@@ -1,0 +1,38 @@
+#pragma once
+// Timers run on the application's event loop and expire from it.
+#include <sigc++/sigc++.h>
+
+#include <cstdint>
+
+class eApplication {
+public:
+    eApplication() = default;
+    eApplication(const eApplication&) = delete;
+    eApplication& operator=(const eApplication&) = delete;
+};
+
+// The host's application object.
+extern eApplication* const eApp;
+
+class eTimer {
+public:
+    explicit eTimer(eApplication* context);
+    eTimer(const eTimer&) = delete;
+    eTimer& operator=(const eTimer&) = delete;
+    // Destroying a running timer stops it.
+    ~eTimer();
+
+    // (Re)starts the timer; it expires once after `msec` milliseconds, or every
+    // `msec` milliseconds unless singleShot.
+    void start(int msec, bool singleShot = true);
+    void stop();
+    bool isActive() const { return id_ != 0; }
+
+    sigc::signal<void()> timeout;
+
+private:
+    void fire();
+    std::uint64_t id_ = 0;
+    int interval_ = 0;
+    bool singleShot_ = true;
+};

@@ -1,0 +1,18 @@
+#pragma once
+// Everything the host offers a plug-in.
+#include "ebutton.h"
+#include "echeckbox.h"
+#include "econsole.h"
+#include "edecoder.h"
+#include "efb.h"
+#include "einfo.h"
+#include "elabel.h"
+#include "elistbox.h"
+#include "emessagebox.h"
+#include "eskin.h"
+#include "estatusbar.h"
+#include "etextinputfield.h"
+#include "etimer.h"
+#include "ewindow.h"
+#include "plugin.h"
+#include "sigcslot.h"

@@ -1,0 +1,47 @@
+// The scan of the music directory into the file list.
+#include <sys/stat.h>
+
+#include "dirstream.h"
+#include "musicentry.h"
+#include "namematch.h"
+#include "settings.h"
+#include "vorbisplay.h"
+
+void vorbisplay::loadliste() {
+    dirStream dir(path.c_str());
+    if (!dir) {
+        list->clearList();
+        return;
+    }
+    list->hide();
+    list->beginAtomic();
+    list->clearList();
+
+    const bool pictures = settings::flagOn(background);
+    eString full;
+    eString upper;
+    while (dirent* entry = dir.next()) {
+        const char* name = entry->d_name;
+        if (namematch::isDotEntry(name)) continue;
+
+        full.assign(path).append("/").append(name);
+        // stat follows links: a link to a directory is skipped like one. An entry
+        // whose status cannot be read (a dangling link) cannot be played either.
+        struct stat st;
+        if (::stat(full.c_str(), &st) != 0) continue;
+        if ((st.st_mode & S_IFMT) == S_IFDIR) continue;
+
+        upper.assign(name);
+        upper.upper();
+        if (pictures && namematch::isPicture(upper)) Decoder::displayIFrameFromFile(full.c_str());
+        if (namematch::isMusic(upper)) new musicEntry(list, name, full);
+    }
+    dir.close();
+
+    if (mini == "0") list->show();
+    list->endAtomic();
+
+    position = 1;
+    count = 0;
+    list->forEachEntry([this](eListBoxEntryText*) { ++count; });
+}

@@ -1,0 +1,91 @@
+// Choosing what to play, the play queue, and starting and ending the decoder.
+#include <unistd.h>
+
+#include "cmdline.h"
+#include "dirstream.h"
+#include "musicentry.h"
+#include "namematch.h"
+#include "vorbisplay.h"
+
+void vorbisplay::play() {
+    // The file to play. The path is kept whole however long it is: it is never
+    // cut to a shorter name, which could be another file.
+    eString file;
+    if (!playlist.empty()) {
+        file = playlist.front();
+        playlist.pop_front();
+        if (position > 1) list->goNext();
+        if (++position > count) position = 1;
+    } else {
+        eListBoxEntryText* current = list->getCurrent();
+        if (!current) return;
+        file = musicEntry::pathOf(current);
+    }
+
+    eString name;
+    name.sprintf("%s", file.c_str());
+    std::FILE* f = std::fopen(name.c_str(), "re");
+    if (!f) return;
+
+    showTrackInfo(f, name);
+    ov_clear(&vf);
+
+    if (app) delete app;  // ends the previous track
+    app = nullptr;
+    app = new eConsoleAppContainer(cmdline::decoderCommand(command, name));
+    app->appClosed.connect(SigC::slot(*this, &vorbisplay::vorbisClosed));
+}
+
+void vorbisplay::playnext() {
+    playlist.clear();
+    if (++position > count) position = 1;
+    list->goNext();
+    play();
+}
+
+void vorbisplay::playprev() {
+    playlist.clear();
+    if (--position == 0) position = count;
+    list->goPrev();
+    play();
+}
+
+void vorbisplay::playall() {
+    position = 1;
+    playlist.clear();
+    loadliste();
+
+    dirStream dir(path.c_str());
+    if (dir) {
+        fbClass::getInstance()->lock();
+        eString upper;
+        while (dirent* entry = dir.next()) {
+            const char* name = entry->d_name;
+            if (namematch::isDotEntry(name)) continue;
+            upper.assign(name);
+            upper.upper();
+            // No type test here: a directory with a music name is queued too.
+            if (!namematch::isMusic(upper)) continue;
+            entryPath.assign(path).append("/").append(name);
+            playlist.push_back(entryPath);
+        }
+        dir.close();
+    }
+    play();
+}
+
+void vorbisplay::vorbisClosed(int) {
+    sleep(1);  // the pause between tracks; the event loop stands still meanwhile
+    if (app) delete app;
+    app = nullptr;
+    if (!playlist.empty()) timer.start(1, true);
+}
+
+int vorbisplay::eventHandler(const eWidgetEvent& event) {
+    if (event.type == eWidgetEvent::evtAction && event.action == &i_cursorActions->cancel && app) {
+        playlist.clear();
+        app->kill();
+        return 1;
+    }
+    return eWindow::eventHandler(event);
+}

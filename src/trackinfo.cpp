@@ -1,0 +1,60 @@
+// A track's information: its headers and comments, read with the integer
+// Vorbis library and shown in the six labels.
+#include <cstdint>
+
+#include "commentdump.h"
+#include "vorbisplay.h"
+
+namespace {
+
+// The value of `lower`, or failing an empty one that of `upper`.
+eString lookup(const eString& dump, const char* lower, const char* upper) {
+    eString value = getInfo(dump.c_str(), lower);
+    if (value.empty()) value = getInfo(dump.c_str(), upper);
+    return value;
+}
+
+// The length in whole seconds: the sample total divided by the rate in signed
+// 64-bit arithmetic, then the low 32 bits as a signed int. A negative error
+// total divides like a length, which shows as 0:0.
+std::int32_t lengthSeconds(ogg_int64_t total, long rate) {
+    if (rate <= 0) return 0;  // never for a stream the library accepted
+    const std::int64_t seconds = static_cast<std::int64_t>(total) / static_cast<std::int64_t>(rate);
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(seconds));
+}
+
+}  // namespace
+
+void vorbisplay::showTrackInfo(std::FILE* file, const eString& fullPath) {
+    if (ov_open(file, &vf, nullptr, 0) < 0) {
+        eString message;
+        message.sprintf("not ogg-file %s", fullPath.c_str());
+        std::perror(message.c_str());
+        std::fclose(file);  // the library did not take it over
+        return;
+    }
+
+    const vorbis_info* info = ov_info(&vf, -1);
+    const long rate = info ? info->rate : 0;
+    const int channels = info ? info->channels : 0;
+    const vorbis_comment* comments = ov_comment(&vf, -1);
+
+    // When the dump file cannot be written, its old contents (or a file planted
+    // at its name) say nothing about this track: the text labels stay empty.
+    const bool dumped = commentdump::write(comments ? comments->user_comments : nullptr);
+    const eString dump = commentdump::file();
+    const auto value = [&](const char* lower, const char* upper) {
+        return dumped ? lookup(dump, lower, upper) : eString();
+    };
+
+    lbTitle->setText("Title: " + value("title", "TITLE"));
+    lbArtist->setText("Artist: " + value("artist", "ARTIST"));
+    lbAlbum->setText("Album: " + value("album", "ALBUM"));
+
+    eString text;
+    lbRate->setText(text.sprintf("Samplerate: %d Hz", static_cast<int>(rate)));
+    lbChannel->setText(text.sprintf("Channel: %d", channels));
+
+    const std::int32_t length = lengthSeconds(ov_pcm_total(&vf, -1), rate);
+    lbTime->setText(text.sprintf("Time:   %d:%d", length / 60, length % 60));
+}

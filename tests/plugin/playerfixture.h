@@ -1,0 +1,49 @@
+#pragma once
+// A fresh box for each test of the player: its own root, the stand-in host
+// reset, a music directory, and the player window made as plugin_exec makes it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "fakedecoder.h"
+#include "loop.h"
+#include "settings.h"
+#include "simreset.h"
+#include "temproot.h"
+#include "vorbisplay.h"
+
+namespace testing_support {
+
+class PlayerTest : public ::testing::Test {
+protected:
+    PlayerTest() {
+        resetHost();
+        root.mkdirs("music");
+        std::memset(command, 0, sizeof command);
+        std::strcpy(command, root.path("/bin/vorbis").c_str());
+    }
+    ~PlayerTest() override { resetHost(); }
+
+    std::string musicDir() const { return root.path("music"); }
+
+    void writeSettings(const std::string& mini, const std::string& background, const std::string& path) {
+        root.write("/var/qelbar/config/rodere_varoer.conf",
+                   "mini=" + mini + "\nbackground=" + background + "\npath=" + path + "\n");
+    }
+
+    std::unique_ptr<vorbisplay> makePlayer(const std::string& background = "0") {
+        return std::make_unique<vorbisplay>(command, background);
+    }
+
+    // A file of the music directory (any content), returns its full path.
+    std::string addFile(const std::string& name, const std::string& content = "x") {
+        return root.write("music/" + name, content);
+    }
+
+    TempRoot root;
+    char command[1024];
+};
+
+}  // namespace testing_support

@@ -1,0 +1,88 @@
+#include "fakedecoder.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace testing_support {
+namespace {
+
+std::string unhex(const std::string& h) {
+    if (h == "-") return "";
+    std::string out;
+    for (size_t i = 0; i + 1 < h.size(); i += 2) out += static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16));
+    return out;
+}
+
+}  // namespace
+
+FakeDecoder::FakeDecoder(const TempRoot& root, const std::string& at)
+    : log_(root.path("fake-decoder.log")), holdFile_(root.path("fake-decoder.release")),
+      command_(root.path(at)) {
+    ::unlink(command_.c_str());
+    if (::symlink(TOOLS_DIR "/fake_decoder", command_.c_str()) != 0) std::abort();
+    ::setenv("FAKE_DECODER_LOG", log_.c_str(), 1);
+    ::unsetenv("FAKE_DECODER_HOLD");
+    ::unsetenv("FAKE_DECODER_MS");
+    ::unsetenv("FAKE_DECODER_EXIT");
+}
+
+FakeDecoder::~FakeDecoder() {
+    release();
+    ::unsetenv("FAKE_DECODER_LOG");
+    ::unsetenv("FAKE_DECODER_HOLD");
+    ::unsetenv("FAKE_DECODER_MS");
+    ::unsetenv("FAKE_DECODER_EXIT");
+}
+
+void FakeDecoder::hold(bool on) {
+    if (on) {
+        ::unlink(holdFile_.c_str());
+        ::setenv("FAKE_DECODER_HOLD", holdFile_.c_str(), 1);
+    } else {
+        ::unsetenv("FAKE_DECODER_HOLD");
+    }
+}
+
+void FakeDecoder::release() { std::ofstream(holdFile_).put('x'); }
+
+void FakeDecoder::lifetimeMs(int ms) { ::setenv("FAKE_DECODER_MS", std::to_string(ms).c_str(), 1); }
+
+void FakeDecoder::exitCode(int code) { ::setenv("FAKE_DECODER_EXIT", std::to_string(code).c_str(), 1); }
+
+std::vector<FakeDecoder::Run> FakeDecoder::runs() const {
+    std::vector<Run> runs;
+    std::map<int, size_t> byPid;
+    std::ifstream in(log_);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string kind;
+        long long ns;
+        int pid;
+        words >> kind >> ns >> pid;
+        if (kind == "start") {
+            Run run;
+            run.startNs = ns;
+            run.pid = pid;
+            std::string arg;
+            while (words >> arg) run.argv.push_back(unhex(arg));
+            byPid[pid] = runs.size();
+            runs.push_back(run);
+        } else if (kind == "end" && byPid.count(pid)) {
+            runs[byPid[pid]].endNs = ns;
+        }
+    }
+    return runs;
+}
+
+std::vector<std::string> FakeDecoder::files() const {
+    std::vector<std::string> files;
+    for (const Run& run : runs()) files.push_back(run.argv.size() > 2 ? run.argv[2] : "");
+    return files;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,23 @@
+#include "loop.h"
+
+#include <chrono>
+
+#include "eventloop.h"
+
+namespace testing_support {
+
+bool runLoopUntil(const std::function<bool()>& done, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    // A timer at the deadline wakes the loop up, so the check below sees it in time.
+    sim::EventLoop& loop = sim::EventLoop::instance();
+    const auto wake = loop.addTimer(deadline, [] {});
+    loop.runUntil([&] { return done() || std::chrono::steady_clock::now() >= deadline; });
+    loop.cancelTimer(wake);
+    return done();
+}
+
+void runLoopFor(int ms) {
+    runLoopUntil([] { return false; }, ms);
+}
+
+}  // namespace testing_support
