@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "commentdump.h"
+#include "tracktime.h"
 #include "vorbisplay.h"
 
 namespace {
@@ -12,15 +13,6 @@ eString lookup(const eString& dump, const char* lower, const char* upper) {
     eString value = getInfo(dump.c_str(), lower);
     if (value.empty()) value = getInfo(dump.c_str(), upper);
     return value;
-}
-
-// The length in whole seconds: the sample total divided by the rate in signed
-// 64-bit arithmetic, then the low 32 bits as a signed int. A negative error
-// total divides like a length, which shows as 0:0.
-std::int32_t lengthSeconds(ogg_int64_t total, long rate) {
-    if (rate <= 0) return 0;  // never for a stream the library accepted
-    const std::int64_t seconds = static_cast<std::int64_t>(total) / static_cast<std::int64_t>(rate);
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(seconds));
 }
 
 }  // namespace
@@ -55,6 +47,6 @@ void vorbisplay::showTrackInfo(std::FILE* file, const eString& fullPath) {
     lbRate->setText(text.sprintf("Samplerate: %d Hz", static_cast<int>(rate)));
     lbChannel->setText(text.sprintf("Channel: %d", channels));
 
-    const std::int32_t length = lengthSeconds(ov_pcm_total(&vf, -1), rate);
+    const std::int32_t length = tracktime::lengthSeconds(ov_pcm_total(&vf, -1), rate);
     lbTime->setText(text.sprintf("Time:   %d:%d", length / 60, length % 60));
 }

@@ -23,7 +23,7 @@ class Layout : public testing_support::PlayerTest, public ::testing::WithParamIn
 
 TEST_P(Layout, BothLayoutsFollowTheClientSizeAndTheFontHeight) {
     const int fs = GetParam();
-    setFontSize(fs);
+    testing_support::setFontSize(fs);
     const int h = fs + 10;
     for (const char* miniValue : {"0", "1"}) {
         SCOPED_TRACE(std::string("mini=") + miniValue);

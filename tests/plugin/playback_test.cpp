@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "playerfixture.h"
+#include "eventloop.h"
 #include "trace.h"
 
 namespace {
@@ -91,17 +92,16 @@ TEST_F(Playback, GreenWithoutQueueRestartsTheCursorsEntry) {
     auto w = playerWith({"A.ogg", "B.ogg"});
     w->play();
     ASSERT_TRUE(waitRuns(1));
-    eConsoleAppContainer* first = w->app;
     w->play();
     ASSERT_TRUE(waitRuns(2));
-    EXPECT_NE(w->app, first);
+    EXPECT_EQ(sim::traceEvents("spawn").size(), 2u);
     EXPECT_EQ(decoder.files(), (std::vector<std::string>{order[0], order[0]}));
     // The first decoder was ended by the deletion and never reached its end.
     ASSERT_TRUE(runLoopUntil([&] { return ::kill(decoder.runs()[0].pid, 0) != 0; }));
     EXPECT_EQ(decoder.runs()[0].endNs, -1);
 }
 
-TEST_F(Playback, NextAndPrevEndQueuePlaybackAndWrap) {
+TEST_F(Playback, NextAndPrevEndQueuePlayback) {
     decoder.hold(true);
     auto w = playerWith({"A.ogg", "B.ogg", "C.ogg"});
     w->playall();
@@ -109,24 +109,31 @@ TEST_F(Playback, NextAndPrevEndQueuePlaybackAndWrap) {
     w->playnext();
     ASSERT_TRUE(waitRuns(2));
     EXPECT_TRUE(w->playlist.empty());
-    EXPECT_EQ(w->position, 2);
+    EXPECT_EQ(w->position, 3) << "the queue left position one ahead of the cursor";
+    EXPECT_EQ(w->list->getCurrentIndex(), 1);
     EXPECT_EQ(decoder.files().back(), order[1]);
 
-    w->playprev();
+    decoder.release();
+    ASSERT_TRUE(waitIdle(*w));
+    runLoopFor(50);
+    EXPECT_EQ(decoder.runs().size(), 2u) << "nothing follows a track started by >>";
+}
+
+TEST_F(Playback, NextAndPrevWrapAtBothEnds) {
+    decoder.hold(true);
+    auto w = playerWith({"A.ogg", "B.ogg", "C.ogg"});
+    ASSERT_EQ(w->position, 1);
     w->playprev();  // position 1 wraps to count, the cursor to the last entry
-    ASSERT_TRUE(waitRuns(4));
+    ASSERT_TRUE(waitRuns(1));
     EXPECT_EQ(w->position, 3);
     EXPECT_EQ(w->list->getCurrentIndex(), 2);
     EXPECT_EQ(decoder.files().back(), order[2]);
 
-    w->playnext();  // position count wraps to 1
-    ASSERT_TRUE(waitRuns(5));
+    w->playnext();  // position count wraps to 1, the cursor to the first entry
+    ASSERT_TRUE(waitRuns(2));
     EXPECT_EQ(w->position, 1);
+    EXPECT_EQ(w->list->getCurrentIndex(), 0);
     EXPECT_EQ(decoder.files().back(), order[0]);
-
-    decoder.release();
-    ASSERT_TRUE(waitIdle(*w));
-    EXPECT_EQ(decoder.runs().size(), 5u) << "nothing follows a track started by << or >>";
 }
 
 TEST_F(Playback, PlayallOnOneFileLeavesPositionOne) {

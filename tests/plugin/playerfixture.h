@@ -9,6 +9,7 @@
 
 #include "fakedecoder.h"
 #include "loop.h"
+#include "musicentry.h"
 #include "settings.h"
 #include "simreset.h"
 #include "temproot.h"
