@@ -1,0 +1,7 @@
+#include "eaction.h"
+
+namespace {
+cursorActions theCursorActions;
+}
+
+cursorActions* const i_cursorActions = &theCursorActions;

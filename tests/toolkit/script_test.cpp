@@ -1,0 +1,144 @@
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "ebutton.h"
+#include "etextinputfield.h"
+#include "eventloop.h"
+#include "ewindow.h"
+#include "toolkit_fixture.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Runs the window's exec while `script` feeds it; the script's end closes it.
+int runScript(eWindow& w, sim::KeyScript& script) {
+    int exhausted = 0;
+    script.onExhausted = [&] {
+        ++exhausted;
+        w.close(exhausted);
+    };
+    script.install();
+    return w.exec();
+}
+
+}  // namespace
+
+using ScriptTest = ToolkitTest;
+
+TEST_F(ScriptTest, StepsRunInOrderEachWhenTheLoopIsIdle) {
+    eWindow w;
+    auto* a = new eButton(&w);
+    auto* b = new eButton(&w);
+    std::vector<std::string> log;
+    a->selected.connect([&] { log.push_back("a"); });
+    b->selected.connect([&] { log.push_back("b"); });
+    w.show();
+
+    sim::KeyScript script;
+    script.add([&] {
+        log.push_back("fn");
+        sim::EventLoop::instance().post([&] { log.push_back("posted"); });
+    });
+    script.addSteps(" ok , right,,ok ,dump");
+    script.onDump = [&](const std::string& line) { log.push_back(line.substr(0, 11)); };
+    script.finishInput();
+    EXPECT_EQ(runScript(w, script), 1);  // exhausted exactly once
+    EXPECT_EQ(log, (std::vector<std::string>{"fn", "posted", "a", "b", "{\"windows\":"}));
+    EXPECT_EQ(script.pendingSteps(), 0u);
+}
+
+TEST_F(ScriptTest, SleepHoldsTheNextStepWhileTheLoopRuns) {
+    eWindow w;
+    sim::KeyScript script;
+    std::vector<std::string> log;
+    Clock::time_point before, after;
+    script.add([&] {
+        before = Clock::now();
+        sim::EventLoop::instance().addTimer(std::chrono::milliseconds(5), [&] { log.push_back("timer"); });
+    });
+    script.add("sleep:60");
+    script.add([&] {
+        after = Clock::now();
+        log.push_back("after sleep");
+    });
+    script.finishInput();
+    runScript(w, script);
+    EXPECT_EQ(log, (std::vector<std::string>{"timer", "after sleep"}));
+    EXPECT_GE(after - before, std::chrono::milliseconds(60));
+}
+
+TEST_F(ScriptTest, WaitExitWaitsForTheNextChildExitOrItsLimit) {
+    eWindow w;
+    sim::KeyScript script;
+    sim::EventLoop& loop = sim::EventLoop::instance();
+    std::vector<std::string> log;
+    script.add([&] {
+        loop.addTimer(std::chrono::milliseconds(20), [&] {
+            log.push_back("exit");
+            loop.notifyChildExit();
+        });
+    });
+    script.add("wait:exit");
+    script.add([&] { log.push_back("after first wait"); });
+    script.add("wait:exit");  // nothing exits: gives up after the limit
+    script.add([&] { log.push_back("after second wait"); });
+    script.waitExitLimit = std::chrono::milliseconds(30);
+    script.finishInput();
+    runScript(w, script);
+    EXPECT_EQ(log, (std::vector<std::string>{"exit", "after first wait", "after second wait"}));
+}
+
+TEST_F(ScriptTest, UnknownStepsAreReportedAndSkipped) {
+    struct Row {
+        const char* step;
+        bool valid;
+    } rows[] = {{"up", true},      {"9", true},           {"backspace", true}, {"text:a b,c", true},
+                {"text:", true},   {"sleep:0", true},     {"wait:exit", true}, {"dump", true},
+                {"sleep:", false}, {"sleep:-5", false},   {"sleep:1x", false}, {"10", false},
+                {"UP", false},     {"wait:child", false}, {"press", false}};
+    for (const Row& r : rows) EXPECT_EQ(sim::KeyScript::isValidStep(r.step), r.valid) << r.step;
+
+    eWindow w;
+    sim::KeyScript script;
+    std::vector<std::string> log;
+    script.onInvalidStep = [&](const std::string& step) { log.push_back("invalid " + step); };
+    script.addSteps("jump,dump");
+    script.onDump = [&](const std::string&) { log.push_back("dump"); };
+    script.finishInput();
+    runScript(w, script);
+    EXPECT_EQ(log, (std::vector<std::string>{"invalid jump", "dump"}));
+}
+
+TEST_F(ScriptTest, StepsFromADescriptorAsTheyArrive) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    eWindow w;
+    auto* field = new eTextInputField(&w);
+    w.show();
+
+    sim::KeyScript script;
+    std::vector<std::string> dumps;
+    script.onDump = [&](const std::string& line) { dumps.push_back(line); };
+    script.watchFd(fds[0]);
+    const std::string first = "ok\r\n\ntext:a b\n";
+    ASSERT_EQ(::write(fds[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
+    sim::EventLoop& loop = sim::EventLoop::instance();
+    // More input arrives later, the last line without a newline; then end of file.
+    loop.addTimer(std::chrono::milliseconds(30), [&] {
+        const std::string rest = "text:c\ndu";
+        EXPECT_EQ(::write(fds[1], rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+    });
+    loop.addTimer(std::chrono::milliseconds(60), [&] {
+        EXPECT_EQ(::write(fds[1], "mp", 2), 2);
+        ::close(fds[1]);
+    });
+    EXPECT_EQ(runScript(w, script), 1);
+    ::close(fds[0]);
+    EXPECT_EQ(field->getText(), "a bc");
+    ASSERT_EQ(dumps.size(), 1u);
+    EXPECT_NE(dumps[0].find("\"text\":\"a bc\""), std::string::npos);
+}

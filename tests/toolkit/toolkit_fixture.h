@@ -1,0 +1,41 @@
+#pragma once
+// Shared by the toolkit suites: every case starts from a fresh host and must
+// destroy every window it made.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ewidget.h"
+#include "registry.h"
+#include "script.h"
+#include "simreset.h"
+
+class ToolkitTest : public ::testing::Test {
+protected:
+    void SetUp() override { testing_support::resetHost(); }
+    void TearDown() override {
+        EXPECT_TRUE(sim::topLevelWindows().empty()) << "the case left a window behind";
+        testing_support::resetHost();
+    }
+};
+
+// exec()'s result when the steps ran out before the window closed.
+constexpr int kStepsRanOut = -1000;
+
+// Shows `window` and runs it modally while `script` (with `keys` added) is fed
+// to the loop; a script that runs out closes the window with kStepsRanOut.
+inline int execWithKeys(eWidget& window, const std::string& keys, sim::KeyScript& script) {
+    script.addSteps(keys);
+    script.finishInput();
+    script.onExhausted = [&window] { window.close(kStepsRanOut); };
+    script.install();
+    window.show();
+    const int result = window.exec();
+    window.hide();
+    return result;
+}
+
+inline int execWithKeys(eWidget& window, const std::string& keys) {
+    sim::KeyScript script;
+    return execWithKeys(window, keys, script);
+}
