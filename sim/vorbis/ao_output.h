@@ -1,0 +1,36 @@
+#pragma once
+// The box's audio output, through libao's default live driver.
+#include "pcm_output.h"
+
+#include <memory>
+
+struct ao_device;
+
+namespace sim {
+
+// libao's global state, set up once; it lives while any AoOutput may exist.
+class AoLibrary {
+public:
+    AoLibrary();
+    ~AoLibrary();
+    AoLibrary(const AoLibrary&) = delete;
+    AoLibrary& operator=(const AoLibrary&) = delete;
+};
+
+class AoOutput : public PcmOutput {
+public:
+    // Null when there is no default driver or its device does not open
+    // (no sound card, no sound server).
+    static std::unique_ptr<AoOutput> open(const AoLibrary&, const PcmFormat&);
+    ~AoOutput() override;  // lets the device play out what it holds
+    AoOutput(const AoOutput&) = delete;
+    AoOutput& operator=(const AoOutput&) = delete;
+
+    bool play(const char* bytes, size_t size) override;
+
+private:
+    explicit AoOutput(ao_device* device) : device_(device) {}
+    ao_device* device_;
+};
+
+}  // namespace sim
