@@ -43,6 +43,8 @@ TempRoot::TempRoot() {
     mkdirs("var/qelbar/plugins");
     mkdirs("tmp");
     ::setenv("QELBAR_ROOT", dir_.c_str(), 1);
+    // The stand-in decoder keeps time without probing for a sound device.
+    ::setenv("VORBIS_NO_AUDIO", "1", 1);
 }
 
 TempRoot::~TempRoot() {
