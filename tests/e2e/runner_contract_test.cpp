@@ -1,0 +1,121 @@
+// boxsim's own promises as a user meets them with the real plug-in: how a key
+// script ends a run, steps from standard input, and the plug-in's one export.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "boxsim_run.h"
+
+namespace {
+
+using e2e::BoxsimResult;
+using testing_support::TempRoot;
+
+TEST(RunnerContract, HowTheKeyScriptEndsARun) {
+    const struct {
+        const char* name;
+        bool decoder;       // false: the plug-in waits in its error box
+        const char* keys;   // nullptr: the steps come from standard input
+        const char* input;  // standard input, closed after it
+        bool success;       // exit status 0, else any non-zero one
+        size_t dumps;
+        const char* stderrHas;  // "": nothing is asked of standard error
+    } cases[] = {
+        {"--keys ends while the player runs", true, "dump", "", false, 1, "script"},
+        {"--keys ends in the error box", false, "", "", false, 0, "script"},
+        {"standard input ends while the player runs", true, nullptr, "dump\n", false, 1, "script"},
+        {"--keys with an unknown step runs nothing", true, "dump,jump", "", false, 0, "jump"},
+        {"an unknown step from standard input", true, nullptr, "dump\njump\nexit\n", false, 1, "jump"},
+        {"steps left when the plug-in returns are dropped", true, "exit,dump,dump", "", true, 0, ""},
+        {"standard input, CR LF lines", true, nullptr, "dump\r\n\r\nexit\r\n", true, 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempRoot root;
+        if (c.decoder) e2e::installDummyDecoder(root);
+        e2e::writeSettings(root, "0", "0", root.mkdirs("music"));
+
+        std::vector<std::string> options;
+        if (c.keys) options = {"--keys", c.keys};
+        e2e::ChildRun child(e2e::boxsimArgv(root, options), root.path("/boxsim"));
+        ASSERT_TRUE(child.started());
+        child.writeInput(c.input);
+        child.closeInput();
+        const bool ended = child.wait(e2e::kBoxsimLimitSeconds);
+        const BoxsimResult r = e2e::collect(child, ended, root);
+
+        ASSERT_TRUE(r.ended);
+        ASSERT_TRUE(child.exitedNormally()) << "signal " << child.termSignal() << ": " << r.err;
+        if (c.success) {
+            EXPECT_EQ(r.status, 0) << r.err;
+        } else {
+            EXPECT_NE(r.status, 0) << r.err;
+        }
+        EXPECT_EQ(r.dumps.size(), c.dumps) << r.out;
+        if (*c.stderrHas) {
+            EXPECT_NE(r.err.find(c.stderrHas), std::string::npos) << r.err;
+        }
+    }
+}
+
+// Each line is a step as soon as it arrives: the dump comes while standard
+// input is still open, and exit ends the run without waiting for its end.
+TEST(RunnerContract, StepsFromStandardInputRunAsTheyArrive) {
+    TempRoot root;
+    e2e::installDummyDecoder(root);
+    e2e::writeSettings(root, "0", "0", root.mkdirs("music"));
+    e2e::ChildRun child(e2e::boxsimArgv(root, {}), root.path("/boxsim"));
+    ASSERT_TRUE(child.started());
+
+    ASSERT_TRUE(child.writeInput("dump\n"));
+    EXPECT_TRUE(child.waitForOutput(
+        [](const std::string& out) { return out.find('\n') != std::string::npos; }, e2e::kBoxsimLimitSeconds))
+        << "no dump while standard input stays open";
+    ASSERT_TRUE(child.writeInput("exit\n"));
+    const bool ended = child.wait(e2e::kBoxsimLimitSeconds);
+    child.closeInput();
+    const BoxsimResult r = e2e::collect(child, ended, root);
+    ASSERT_TRUE(r.ended) << "boxsim waited for the end of its input";
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.dumps.size(), 1u) << r.out;
+    EXPECT_EQ(r.dumps[0]["windows"][0]["title"].asString(), " Tonfara");
+}
+
+std::string findOnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path && *path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t colon = dirs.find(':', start);
+        if (colon == std::string::npos) colon = dirs.size();
+        const std::string candidate = dirs.substr(start, colon - start) + "/" + program;
+        if (colon > start && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = colon + 1;
+    }
+    return "";
+}
+
+// The host finds the entry by its plain C name; nothing else of the plug-in's
+// code is exported for the host's symbols to collide with.
+TEST(RunnerContract, ThePluginExportsOnlyPluginExecUnmangled) {
+    const std::string nm = findOnPath("nm");
+    if (nm.empty()) GTEST_SKIP() << "nm is not installed";
+    TempRoot root;
+    e2e::ChildRun child({nm, "-D", "--defined-only", PLUGIN_PATH}, root.path("/nm"));
+    ASSERT_TRUE(child.started());
+    child.closeInput();
+    ASSERT_TRUE(child.wait(e2e::kBoxsimLimitSeconds));
+    ASSERT_EQ(child.exitStatus(), 0) << child.err();
+
+    std::vector<std::string> code;  // defined functions: type T (global) or W (weak)
+    for (const std::string& line : e2e::lines(child.out())) {
+        const size_t type = line.find(' ');
+        if (type != std::string::npos && type + 2 < line.size() &&
+            (line[type + 1] == 'T' || line[type + 1] == 'W'))
+            code.push_back(line.substr(type + 1));
+    }
+    EXPECT_EQ(code, std::vector<std::string>{"T plugin_exec"}) << child.out();
+}
+
+}  // namespace
