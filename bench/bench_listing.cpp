@@ -40,6 +40,7 @@ std::string fixtureDir(int files) {
 // What every scan has to do at the least: read the names and stat each file.
 int bareScan(const std::string& dir) {
     DIR* d = ::opendir(dir.c_str());
+    if (!d) return 0;
     int found = 0;
     std::string full;
     while (dirent* e = ::readdir(d)) {

@@ -18,8 +18,6 @@ std::FILE* openForWriting() {
     struct stat st;
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != ::geteuid())
         return nullptr;
-    // Emptied only now that it is known to be our own file.
-    if (::ftruncate(fd.get(), 0) != 0) return nullptr;
     std::FILE* f = ::fdopen(fd.get(), "w");
     if (f) fd.release();
     return f;
@@ -29,8 +27,18 @@ bool write(char** comments) {
     std::FILE* f = openForWriting();
     if (!f) return false;
     for (char** c = comments; c && *c; ++c) std::fprintf(f, "%s\n", *c);
+    // The old contents are overwritten, then cut to the new length. Emptying
+    // the file first would make the file system flush its old blocks, which
+    // costs more than the rest of starting a track.
+    std::fflush(f);
+    const long written = std::ftell(f);
+    if (written >= 0 && ::ftruncate(::fileno(f), written) != 0) {
+        // Left longer than written: the lookups would see old lines. Nothing to do but say so.
+        std::fclose(f);
+        return false;
+    }
     std::fclose(f);
-    return true;
+    return written >= 0;
 }
 
 }  // namespace commentdump

@@ -11,6 +11,7 @@ public:
 
     explicit operator bool() const { return dir_ != nullptr; }
     dirent* next() { return ::readdir(dir_); }
+    int fd() const { return ::dirfd(dir_); }
     void close() {
         if (dir_) ::closedir(dir_);
         dir_ = nullptr;

@@ -1,4 +1,5 @@
 // The scan of the music directory into the file list.
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "dirstream.h"
@@ -24,17 +25,23 @@ void vorbisplay::loadliste() {
         const char* name = entry->d_name;
         if (namematch::isDotEntry(name)) continue;
 
-        full.assign(path).append("/").append(name);
-        // stat follows links: a link to a directory is skipped like one. An entry
-        // whose status cannot be read (a dangling link) cannot be played either.
-        struct stat st;
-        if (::stat(full.c_str(), &st) != 0) continue;
-        if ((st.st_mode & S_IFMT) == S_IFDIR) continue;
-
+        // Only a name that can be a picture or music needs a look at the file:
+        // every other entry is passed over whatever it is.
         upper.assign(name);
         upper.upper();
-        if (pictures && namematch::isPicture(upper)) Decoder::displayIFrameFromFile(full.c_str());
-        if (namematch::isMusic(upper)) new musicEntry(list, name, full);
+        const bool picture = pictures && namematch::isPicture(upper);
+        const bool music = namematch::isMusic(upper);
+        if (!picture && !music) continue;
+
+        // Following links: a link to a directory is skipped like one. An entry
+        // whose status cannot be read (a dangling link) cannot be played either.
+        struct stat st;
+        if (::fstatat(dir.fd(), name, &st, 0) != 0) continue;
+        if ((st.st_mode & S_IFMT) == S_IFDIR) continue;
+
+        full.assign(path).append("/").append(name);
+        if (picture) Decoder::displayIFrameFromFile(full.c_str());
+        if (music) new musicEntry(list, name, full);
     }
     dir.close();
 

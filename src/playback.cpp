@@ -1,7 +1,7 @@
 // Choosing what to play, the play queue, and starting and ending the decoder.
 #include <unistd.h>
 
-#include "cmdline.h"
+#include "commandline.h"
 #include "dirstream.h"
 #include "musicentry.h"
 #include "namematch.h"

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "playerfixture.h"
 #include "eventloop.h"
 #include "trace.h"
@@ -242,6 +244,9 @@ TEST_F(Playback, StopActionWhileIdleGoesToTheWindow) {
 TEST_F(Playback, HostileNamesReachTheDecoderAsOneArgument) {
     decoder.lifetimeMs(0);
     const std::string canary = root.path("canary");
+    // The decoder runs in the test's working directory: make that the root, so
+    // a "touch canary" that ran at all would leave its file there.
+    char* const previous = ::getcwd(nullptr, 0);
     ASSERT_EQ(::chdir(root.dir().c_str()), 0);
     const char* const names[] = {
         "two words.ogg",       "it's.ogg",          "say \"hi\".ogg",        "$(touch canary).ogg",
@@ -265,6 +270,8 @@ TEST_F(Playback, HostileNamesReachTheDecoderAsOneArgument) {
         ::unlink(full.c_str());
     }
     EXPECT_FALSE(testing_support::exists(canary));
+    if (previous && ::chdir(previous) != 0) ADD_FAILURE() << "cannot go back to " << previous;
+    std::free(previous);
 }
 
 TEST_F(Playback, DeepPathIsPlayedWhole) {
