@@ -97,7 +97,9 @@ std::string findOnPath(const std::string& program) {
 }
 
 // The host finds the entry by its plain C name; nothing else of the plug-in's
-// code is exported for the host's symbols to collide with.
+// own code is exported for the host's symbols to collide with. Instantiations
+// of the standard library's templates keep the library's default visibility
+// (an unoptimised build leaves some out of line), so those may show up too.
 TEST(RunnerContract, ThePluginExportsOnlyPluginExecUnmangled) {
     const std::string nm = findOnPath("nm");
     if (nm.empty()) GTEST_SKIP() << "nm is not installed";
@@ -111,9 +113,12 @@ TEST(RunnerContract, ThePluginExportsOnlyPluginExecUnmangled) {
     std::vector<std::string> code;  // defined functions: type T (global) or W (weak)
     for (const std::string& line : e2e::lines(child.out())) {
         const size_t type = line.find(' ');
-        if (type != std::string::npos && type + 2 < line.size() &&
-            (line[type + 1] == 'T' || line[type + 1] == 'W'))
-            code.push_back(line.substr(type + 1));
+        if (type == std::string::npos || type + 3 >= line.size()) continue;
+        if (line[type + 1] != 'T' && line[type + 1] != 'W') continue;
+        const std::string name = line.substr(type + 3);
+        const bool standardLibrary = name.rfind("_ZNSt", 0) == 0 || name.rfind("_ZNKSt", 0) == 0 ||
+                                     name.rfind("_ZSt", 0) == 0;
+        if (!standardLibrary) code.push_back(line.substr(type + 1));
     }
     EXPECT_EQ(code, std::vector<std::string>{"T plugin_exec"}) << child.out();
 }
