@@ -85,6 +85,34 @@ TEST_F(TrackInfo, LabelsFromCommentsRateChannelsAndLength) {
     }
 }
 
+TEST_F(TrackInfo, TimeLabelFromRealStreams) {
+    decoder.lifetimeMs(0);
+    writeSettings("0", "0", musicDir());
+    const struct {
+        int rate;
+        long samples;
+        const char* time;
+    } cases[] = {
+        {1000, 185 * 1000 + 500, "Time:   3:5"},  // the fraction is dropped
+        {1000, 3725 * 1000, "Time:   62:5"},      // no hour field
+        {8000, 59 * 8000 + 7999, "Time:   0:59"},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.time);
+        OggSpec spec;
+        spec.rate = c.rate;
+        spec.channels = 1;
+        spec.samples = c.samples;
+        const std::string file = ogg("long" + std::to_string(i++) + ".ogg", spec);
+        auto w = makePlayer();
+        playFile(*w, file);
+        EXPECT_EQ(w->lbTime->getText(), c.time);
+        EXPECT_EQ(w->lbRate->getText(), "Samplerate: " + std::to_string(c.rate) + " Hz");
+        ASSERT_TRUE(testing_support::runLoopUntil([&] { return w->app == nullptr; }));
+    }
+}
+
 TEST_F(TrackInfo, DumpFileHoldsEveryCommentInOrder) {
     decoder.lifetimeMs(0);
     OggSpec spec;
