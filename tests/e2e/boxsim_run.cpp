@@ -1,6 +1,5 @@
 #include "boxsim_run.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 namespace e2e {
@@ -65,26 +64,8 @@ BoxsimResult runBoxsim(const testing_support::TempRoot& root, const std::vector<
     return collect(child, ended, root);
 }
 
-void writeSettings(const testing_support::TempRoot& root, const std::string& mini,
-                   const std::string& background, const std::string& musicDir) {
-    root.write("/var/qelbar/config/rodere_varoer.conf",
-               "mini=" + mini + "\nbackground=" + background + "\npath=" + musicDir + "\n");
-}
-
 void installDummyDecoder(const testing_support::TempRoot& root) {
     root.write("/bin/vorbis", "#!/bin/sh\n", 0755);
-}
-
-std::vector<std::string> directoryOrder(const std::string& dir) {
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(dir.c_str())) {
-        while (dirent* e = ::readdir(d)) {
-            const std::string name = e->d_name;
-            if (name != "." && name != "..") names.push_back(name);
-        }
-        ::closedir(d);
-    }
-    return names;
 }
 
 }  // namespace e2e

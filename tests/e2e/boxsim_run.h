@@ -39,13 +39,7 @@ BoxsimResult runBoxsim(const testing_support::TempRoot& root, const std::vector<
 // Lines that are not valid JSON fail the test.
 BoxsimResult collect(const ChildRun& child, bool ended, const testing_support::TempRoot& root);
 
-// The box's pieces a run needs.
-void writeSettings(const testing_support::TempRoot& root, const std::string& mini,
-                   const std::string& background, const std::string& musicDir);
 // An executable file at /bin/vorbis that is never run.
 void installDummyDecoder(const testing_support::TempRoot& root);
-
-// The names of `dir` in the order the directory yields them ("." and ".." left out).
-std::vector<std::string> directoryOrder(const std::string& dir);
 
 }  // namespace e2e

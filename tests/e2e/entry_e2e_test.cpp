@@ -44,7 +44,7 @@ TEST(EntryThroughBoxsim, BackgroundDecidesWhatIsParkedAndBothAreRestored) {
         SCOPED_TRACE(std::string("background=") + c.background);
         TempRoot root;
         e2e::installDummyDecoder(root);
-        e2e::writeSettings(root, "0", c.background, root.mkdirs("music"));
+        root.writeSettings("0", c.background, root.mkdirs("music"));
 
         const BoxsimResult r = e2e::runBoxsim(root, {"--keys", "exit"});
         ASSERT_TRUE(r.ended);

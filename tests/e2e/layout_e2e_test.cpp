@@ -90,7 +90,7 @@ TEST(LayoutThroughBoxsim, FirstDisplayInBothLayoutsAndFontSizes) {
         for (const char* name : {"a.ogg", "notes.txt", "Beta.OGG"})
             root.write("music/" + std::string(name), "");
         root.mkdirs("music/old.ogg");  // a directory: not listed
-        e2e::writeSettings(root, c.mini, "0", music);
+        root.writeSettings(c.mini, "0", music);
 
         std::vector<std::string> options = {"--keys", "dump,exit"};
         if (c.fontSize) options.insert(options.end(), {"--fontsize", std::to_string(c.fontSize)});
@@ -121,7 +121,7 @@ TEST(LayoutThroughBoxsim, FirstDisplayInBothLayoutsAndFontSizes) {
         const Json& list = children[11];
         const bool listShown = std::string(c.mini) == "0";
         EXPECT_EQ(describe(list), describe("eListBox", "", 10, 10, 260, 300, listShown, "null", false));
-        std::vector<std::string> oggs = e2e::directoryOrder(music);
+        std::vector<std::string> oggs = testing_support::directoryOrder(music);
         oggs.erase(std::remove_if(oggs.begin(), oggs.end(),
                                   [](const std::string& n) { return n != "a.ogg" && n != "Beta.OGG"; }),
                    oggs.end());

@@ -31,7 +31,7 @@ TEST(PlaybackThroughBoxsim, TheRealDecoderPlaysOneTrackToItsEnd) {
     ogg.seconds = 1.0;
     ogg.comments = {"title=Night Drive", "ARTIST=The Testers"};
     ASSERT_TRUE(testing_support::makeOgg(track, ogg));
-    e2e::writeSettings(root, "0", "0", music);
+    root.writeSettings("0", "0", music);
 
     const BoxsimResult r = e2e::runBoxsim(root, {"--keys", "green,wait:exit,dump,exit"});
     ASSERT_TRUE(r.ended);

@@ -34,7 +34,7 @@ TEST(RunnerContract, HowTheKeyScriptEndsARun) {
         SCOPED_TRACE(c.name);
         TempRoot root;
         if (c.decoder) e2e::installDummyDecoder(root);
-        e2e::writeSettings(root, "0", "0", root.mkdirs("music"));
+        root.writeSettings("0", "0", root.mkdirs("music"));
 
         std::vector<std::string> options;
         if (c.keys) options = {"--keys", c.keys};
@@ -64,7 +64,7 @@ TEST(RunnerContract, HowTheKeyScriptEndsARun) {
 TEST(RunnerContract, StepsFromStandardInputRunAsTheyArrive) {
     TempRoot root;
     e2e::installDummyDecoder(root);
-    e2e::writeSettings(root, "0", "0", root.mkdirs("music"));
+    root.writeSettings("0", "0", root.mkdirs("music"));
     e2e::ChildRun child(e2e::boxsimArgv(root, {}), root.path("/boxsim"));
     ASSERT_TRUE(child.started());
 

@@ -1,5 +1,4 @@
 // The scan of the music directory into the list.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,15 +12,6 @@
 namespace {
 
 using testing_support::PlayerTest;
-
-// Names as the directory yields them.
-std::vector<std::string> scanOrder(const std::string& dir) {
-    std::vector<std::string> names;
-    DIR* d = ::opendir(dir.c_str());
-    while (dirent* e = ::readdir(d)) names.push_back(e->d_name);
-    ::closedir(d);
-    return names;
-}
 
 std::vector<std::string> entryTexts(const vorbisplay& w) {
     std::vector<std::string> texts;
@@ -56,7 +46,7 @@ protected:
 TEST_F(Listing, EdgeCaseDirectoryAgainstBackgroundAndMini) {
     makeEdgeCaseDirectory();
     std::vector<std::string> expectedNames, expectedPictures;
-    for (const std::string& name : scanOrder(musicDir())) {
+    for (const std::string& name : testing_support::directoryOrder(musicDir())) {
         if (listed.count(name)) expectedNames.push_back(name);
         if (pictures.count(name)) expectedPictures.push_back("{\"ev\":\"iframe\",\"file\":" +
                                                              sim::jsonQuote(musicDir() + "/" + name) + "}");

@@ -30,8 +30,7 @@ protected:
     std::string musicDir() const { return root.path("music"); }
 
     void writeSettings(const std::string& mini, const std::string& background, const std::string& path) {
-        root.write("/var/qelbar/config/rodere_varoer.conf",
-                   "mini=" + mini + "\nbackground=" + background + "\npath=" + path + "\n");
+        root.writeSettings(mini, background, path);
     }
 
     std::unique_ptr<vorbisplay> makePlayer(const std::string& background = "0") {

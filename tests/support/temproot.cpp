@@ -76,6 +76,12 @@ std::string TempRoot::write(const std::string& rel, const std::string& content, 
     return full;
 }
 
+void TempRoot::writeSettings(const std::string& mini, const std::string& background,
+                             const std::string& path) const {
+    write("/var/qelbar/config/rodere_varoer.conf",
+          "mini=" + mini + "\nbackground=" + background + "\npath=" + path + "\n");
+}
+
 std::string readFile(const std::string& path, bool* ok) {
     std::ifstream in(path, std::ios::binary);
     if (ok) *ok = static_cast<bool>(in);
@@ -89,7 +95,7 @@ bool exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-std::vector<std::string> listDir(const std::string& dir) {
+std::vector<std::string> directoryOrder(const std::string& dir) {
     std::vector<std::string> names;
     if (DIR* d = ::opendir(dir.c_str())) {
         while (dirent* e = ::readdir(d)) {
@@ -98,6 +104,11 @@ std::vector<std::string> listDir(const std::string& dir) {
         }
         ::closedir(d);
     }
+    return names;
+}
+
+std::vector<std::string> listDir(const std::string& dir) {
+    std::vector<std::string> names = directoryOrder(dir);
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -25,6 +25,8 @@ public:
     std::string mkdirs(const std::string& rel) const;
     // Writes a file under the root (making its directories), returns its path.
     std::string write(const std::string& rel, const std::string& content, int mode = 0644) const;
+    // The settings file with its three lines, as the setup dialog writes it.
+    void writeSettings(const std::string& mini, const std::string& background, const std::string& path) const;
 
 private:
     std::string dir_;
@@ -33,7 +35,9 @@ private:
 // Reads a whole file; `ok` false when it does not open.
 std::string readFile(const std::string& path, bool* ok = nullptr);
 bool exists(const std::string& path);
-// Names in a directory, "." and ".." left out, sorted.
+// Names in a directory in the order it yields them, "." and ".." left out.
+std::vector<std::string> directoryOrder(const std::string& dir);
+// The same names, sorted.
 std::vector<std::string> listDir(const std::string& dir);
 
 }  // namespace testing_support
