@@ -268,8 +268,11 @@ void BM_Container(benchmark::State& state) {
     }
 }
 
-void BM_BareSpawn(benchmark::State& state) {
+// A bare spawn of the decoder's argv, with the bare header read first when
+// `withInfo`; the child is reaped outside the timed region.
+void bareSpawnArm(benchmark::State& state, bool withInfo) {
     for (auto _ : state) {
+        if (withInfo) benchmark::DoNotOptimize(bareInfo());
         const pid_t pid = bareSpawn();
         state.PauseTiming();
         reap(pid);
@@ -280,6 +283,8 @@ void BM_BareSpawn(benchmark::State& state) {
         }
     }
 }
+
+void BM_BareSpawn(benchmark::State& state) { bareSpawnArm(state, false); }
 
 void BM_BareInfo(benchmark::State& state) {
     if (bareInfo() != 44100) {
@@ -297,19 +302,7 @@ void BM_BareInfo(benchmark::State& state) {
     }
 }
 
-void BM_BareInfoSpawn(benchmark::State& state) {
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(bareInfo());
-        const pid_t pid = bareSpawn();
-        state.PauseTiming();
-        reap(pid);
-        state.ResumeTiming();
-        if (pid <= 0) {
-            state.SkipWithError("posix_spawn failed");
-            break;
-        }
-    }
-}
+void BM_BareInfoSpawn(benchmark::State& state) { bareSpawnArm(state, true); }
 
 // The pause/resume pairs cost far less than a spawn, but they are calls of
 // their own: the spawn arms all use them alike.

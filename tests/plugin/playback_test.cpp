@@ -6,6 +6,7 @@
 
 #include "playerfixture.h"
 #include "eventloop.h"
+#include "keys.h"
 #include "trace.h"
 
 namespace {
@@ -160,7 +161,8 @@ TEST_F(Playback, PlayallQueuesEveryMusicNameDirectoriesIncluded) {
     std::sort(queued.begin(), queued.end());
     EXPECT_EQ(queued, (std::vector<std::string>{musicDir() + "/.dot.ogg", musicDir() + "/sub.ogg",
                                                 musicDir() + "/x.OGG.bak"}));
-    EXPECT_EQ(w->entryPath.empty(), false);
+    ASSERT_FALSE(w->playlist.empty());
+    EXPECT_EQ(w->entryPath, w->playlist.back()) << "entryPath holds the last path queued";
     EXPECT_EQ(w->list->getCount(), 2) << "the list leaves the directory out";
 }
 
@@ -174,6 +176,20 @@ TEST_F(Playback, PlayallOnADirectoryThatDoesNotOpen) {
     EXPECT_EQ(w->app, nullptr);
     EXPECT_TRUE(decoder.runs().empty());
     EXPECT_TRUE(sim::traceEvents("fb.lock").empty());
+}
+
+TEST_F(Playback, OkOnAListEntryStartsNoPlayback) {
+    decoder.hold(true);
+    auto w = playerWith({"A.ogg", "B.ogg"});
+    w->show();
+    w->setFocus(w->list);
+    EXPECT_TRUE(sim::pressKey("down"));
+    EXPECT_TRUE(sim::pressKey("ok"));
+    runLoopFor(50);
+    EXPECT_EQ(w->list->getCurrentIndex(), 1);
+    EXPECT_EQ(w->app, nullptr);
+    EXPECT_TRUE(decoder.runs().empty());
+    EXPECT_TRUE(sim::traceEvents("spawn").empty());
 }
 
 TEST_F(Playback, NothingToPlayChangesNothing) {
