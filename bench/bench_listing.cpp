@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "services.h"
+#include "services/services.h"
 #include "vorbisplay.h"
 
 namespace {

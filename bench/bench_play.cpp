@@ -49,10 +49,10 @@
 #include <string>
 #include <vector>
 
-#include "eventloop.h"
-#include "keys.h"
-#include "services.h"
-#include "trace.h"
+#include "loop/eventloop.h"
+#include "toolkit/keys.h"
+#include "services/services.h"
+#include "services/trace.h"
 #include "vorbisplay.h"
 
 extern char** environ;

@@ -3,10 +3,10 @@
 #include <unistd.h>
 
 #include "scenario.h"
-#include "services.h"
+#include "services/services.h"
 #include "simreset.h"
 #include "temproot.h"
-#include "trace.h"
+#include "services/trace.h"
 #include "vorbisplay.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "musicentry.h"
 #include "playerfixture.h"
-#include "trace.h"
+#include "services/trace.h"
 
 namespace {
 

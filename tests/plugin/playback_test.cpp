@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "playerfixture.h"
-#include "eventloop.h"
-#include "keys.h"
-#include "trace.h"
+#include "loop/eventloop.h"
+#include "toolkit/keys.h"
+#include "services/trace.h"
 
 namespace {
 

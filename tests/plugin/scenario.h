@@ -9,8 +9,8 @@
 
 #include "plugin.h"
 #include "ewidget.h"
-#include "registry.h"
-#include "script.h"
+#include "toolkit/registry.h"
+#include "loop/script.h"
 
 namespace testing_support {
 

@@ -6,7 +6,7 @@
 #include "playerfixture.h"
 #include "scenario.h"
 #include "setup.h"
-#include "trace.h"
+#include "services/trace.h"
 
 namespace {
 

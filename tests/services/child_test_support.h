@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "cmdline.h"
+#include "process/cmdline.h"
 #include "econsole.h"
-#include "eventloop.h"
-#include "services.h"
-#include "trace.h"
+#include "loop/eventloop.h"
+#include "services/services.h"
+#include "services/trace.h"
 
 namespace child_tests {
 

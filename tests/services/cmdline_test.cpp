@@ -1,5 +1,5 @@
 // Splitting command lines and quoting arguments for them.
-#include "cmdline.h"
+#include "process/cmdline.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 
 #include "edecoder.h"
 #include "efb.h"
-#include "services.h"
-#include "trace.h"
+#include "services/services.h"
+#include "services/trace.h"
 
 namespace {
 

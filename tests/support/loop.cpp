@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "eventloop.h"
+#include "loop/eventloop.h"
 
 namespace testing_support {
 

@@ -1,8 +1,8 @@
 #include "simreset.h"
 
-#include "services.h"
-#include "skin.h"
-#include "testing.h"
+#include "services/services.h"
+#include "toolkit/skin.h"
+#include "testing/test_hooks.h"
 
 namespace testing_support {
 

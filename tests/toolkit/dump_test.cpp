@@ -1,4 +1,4 @@
-#include "dump.h"
+#include "toolkit/dump.h"
 
 #include "echeckbox.h"
 #include "elistbox.h"
@@ -7,8 +7,8 @@
 #include "estatusbar.h"
 #include "etextinputfield.h"
 #include "ewindow.h"
-#include "keys.h"
-#include "skin.h"
+#include "toolkit/keys.h"
+#include "toolkit/skin.h"
 #include "toolkit_fixture.h"
 
 using DumpTest = ToolkitTest;

@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "eventloop.h"
+#include "loop/eventloop.h"
 #include "ewindow.h"
 #include "toolkit_fixture.h"
 

@@ -2,7 +2,7 @@
 
 #include "elistbox.h"
 #include "ewindow.h"
-#include "skin.h"
+#include "toolkit/skin.h"
 #include "toolkit_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "emessagebox.h"
 #include "ewindow.h"
 #include "toolkit_fixture.h"
-#include "trace.h"
+#include "services/trace.h"
 
 using MessageBoxTest = ToolkitTest;
 

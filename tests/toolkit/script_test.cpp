@@ -6,7 +6,7 @@
 
 #include "ebutton.h"
 #include "etextinputfield.h"
-#include "eventloop.h"
+#include "loop/eventloop.h"
 #include "ewindow.h"
 #include "toolkit_fixture.h"
 

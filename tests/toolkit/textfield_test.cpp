@@ -3,7 +3,7 @@
 
 #include "etextinputfield.h"
 #include "ewindow.h"
-#include "keys.h"
+#include "toolkit/keys.h"
 #include "toolkit_fixture.h"
 
 using TextFieldTest = ToolkitTest;

@@ -1,10 +1,10 @@
 #include <memory>
 
 #include "etimer.h"
-#include "eventloop.h"
+#include "loop/eventloop.h"
 #include "loop.h"
 #include "toolkit_fixture.h"
-#include "trace.h"
+#include "services/trace.h"
 
 using testing_support::runLoopFor;
 using testing_support::runLoopUntil;

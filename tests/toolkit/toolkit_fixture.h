@@ -6,8 +6,8 @@
 #include <string>
 
 #include "ewidget.h"
-#include "registry.h"
-#include "script.h"
+#include "toolkit/registry.h"
+#include "loop/script.h"
 #include "simreset.h"
 
 class ToolkitTest : public ::testing::Test {

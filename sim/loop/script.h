@@ -1,0 +1,87 @@
+#pragma once
+// The key script: steps fed to the event loop one at a time, each when the loop
+// is idle (the script is the EventLoop's idle handler while it is installed).
+//
+// Steps: the keys of keys.h; "text:CHARS" types CHARS; "sleep:MS" makes the
+// next step wait MS milliseconds while the loop keeps running; "wait:exit"
+// waits until a child-process exit has been handled after the step started
+// (EventLoop::childExitCount grows), at most waitExitLimit, then warns on
+// stderr and goes on; "dump" hands one line of dumpJson() to onDump. Tests may
+// add function steps.
+//
+// Steps run re-entrantly: a key whose handler runs a modal exec() lets the loop
+// feed the following steps from inside that run. Must be used from the thread
+// that runs the EventLoop.
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "loop/eventloop.h"
+
+namespace sim {
+
+class KeyScript {
+public:
+    KeyScript();
+    // Stops being the idle handler and stops reading its descriptor; steps still
+    // left are dropped.
+    ~KeyScript();
+    KeyScript(const KeyScript&) = delete;
+    KeyScript& operator=(const KeyScript&) = delete;
+
+    // True for every step text the script knows.
+    static bool isValidStep(const std::string& step);
+    // The steps of a --keys argument: split at commas, blanks around each step
+    // dropped (except the characters after "text:"), empty items skipped.
+    static std::vector<std::string> splitSteps(const std::string& commaSeparated);
+
+    void add(const std::string& step);
+    void add(std::function<void()> step);
+    // Adds the steps of a --keys argument (see splitSteps).
+    void addSteps(const std::string& commaSeparated);
+    // No more steps will be added.
+    void finishInput();
+    // Adds the lines read from `fd` as steps as they arrive (blank lines skipped,
+    // a trailing CR dropped); end of file finishes the input. The descriptor is
+    // not closed.
+    void watchFd(int fd);
+
+    // Becomes the EventLoop's idle handler.
+    void install();
+
+    std::size_t pendingSteps() const { return steps_.size(); }
+
+    // Called once when no step is left and no more can come.
+    std::function<void()> onExhausted;
+    // Called with a step the script does not know (default: a message on stderr).
+    std::function<void(const std::string&)> onInvalidStep;
+    // Receives each dump line (default: written to stdout with a newline, flushed).
+    std::function<void(const std::string&)> onDump;
+    std::chrono::milliseconds waitExitLimit{60000};
+
+private:
+    using Step = std::variant<std::string, std::function<void()>>;
+    bool idle();
+    bool blocked();
+    void run(const std::string& step);
+    void readInput();
+    void addLine(std::string line);
+
+    std::deque<Step> steps_;
+    bool inputFinished_ = false;
+    bool exhaustedReported_ = false;
+    EventLoop::Clock::time_point resumeAt_{};
+    bool waitingForExit_ = false;
+    std::uint64_t exitCountAtWait_ = 0;
+    EventLoop::Clock::time_point exitDeadline_{};
+    EventLoop::Id deadlineTimer_ = 0;
+    int fd_ = -1;
+    EventLoop::Id watchId_ = 0;
+    std::string partialLine_;
+    bool installed_ = false;
+};
+
+}  // namespace sim

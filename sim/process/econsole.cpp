@@ -1,0 +1,251 @@
+// eConsoleAppContainer: one child process, its output and its end.
+//
+// Lifetime: the container holds its state (Impl) through a shared_ptr. Every
+// loop callback holds only a weak_ptr and takes a strong one while it runs, so
+// a handler may delete the container in the middle of an emission: the state
+// lives on until the callback returns, and `deleted` tells it to stop.
+// Every live container is also kept in a registry: a container the plug-in
+// leaves alive on purpose is still reachable (and still reports its exit).
+#include "econsole.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+
+#include "process/childspawn.h"
+#include "process/cmdline.h"
+#include "loop/eventloop.h"
+#include "process/exitwatch.h"
+#include "process/killgrace.h"
+#include "process/orphanreaper.h"
+#include "services/services.h"
+#include "services/trace.h"
+
+namespace {
+
+// What one readable event reads at most before the loop gets a turn again.
+constexpr size_t kReadBudget = 1 << 20;
+// What is read after the child has ended: its output is all in the pipe by
+// then; more can only come from a descendant that keeps writing.
+constexpr size_t kFinalDrainBudget = 4 << 20;
+// The status of a child that could not be started, as a shell reports it.
+constexpr int kSpawnFailedStatus = 127;
+
+using Registry = std::map<const eConsoleAppContainer::Impl*, std::shared_ptr<eConsoleAppContainer::Impl>>;
+
+// Never destroyed, so that what it holds stays reachable until the very end.
+Registry& liveContainers() {
+    static auto* all = new Registry;
+    return *all;
+}
+
+void copyToStderr(const char* data, size_t n) {
+    while (n > 0) {
+        const ssize_t w = ::write(STDERR_FILENO, data, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return;  // nowhere to write it: drop it
+        data += w;
+        n -= static_cast<size_t>(w);
+    }
+}
+
+std::string spawnRecord(const std::vector<std::string>& argv) {
+    std::string json = "{\"ev\":\"spawn\",\"argv\":[";
+    for (size_t i = 0; i < argv.size(); ++i) {
+        if (i) json += ',';
+        json += sim::jsonQuote(argv[i]);
+    }
+    return json + "]}";
+}
+
+}  // namespace
+
+struct eConsoleAppContainer::Impl : std::enable_shared_from_this<Impl> {
+    struct Output {
+        sim::UniqueFd fd;
+        sim::EventLoop::Id watch = 0;
+        bool isStdout;
+    };
+
+    explicit Impl(eConsoleAppContainer* owner) : owner(owner) {}
+    ~Impl() { stopOutput(); }
+
+    void start(const std::string& commandLine);
+    void kill();
+    void shutdown();
+
+    void watchOutput(Output& o);
+    void stopOutput();
+    // Reads what `o` holds, up to `budget` bytes; false when the container was
+    // deleted meanwhile (then nothing more may be done).
+    bool readOutput(Output& o, size_t budget);
+    void onExited(int status);
+    void reportExit(int status);
+
+    eConsoleAppContainer* owner;
+    bool deleted = false;
+    pid_t pid = -1;
+    bool exited = false;
+    std::unique_ptr<sim::ExitWatch> exitWatch;
+    Output out{sim::UniqueFd(), 0, true};
+    Output err{sim::UniqueFd(), 0, false};
+    sim::EventLoop::Id killTimer = 0;
+};
+
+void eConsoleAppContainer::Impl::start(const std::string& commandLine) {
+    const std::vector<std::string> argv = sim::splitCommandLine(commandLine);
+    sim::traceEvent(spawnRecord(argv));
+
+    sim::SpawnedChild child;
+    const int rc = sim::spawnChild(argv, child);
+    std::weak_ptr<Impl> weak = weak_from_this();
+    if (rc != 0) {
+        std::string msg = "eConsoleAppContainer: cannot start ";
+        msg += argv.empty() ? std::string("(empty command line)") : argv[0];
+        msg += ": ";
+        msg += std::strerror(rc);
+        msg += '\n';
+        copyToStderr(msg.data(), msg.size());
+        // Reported like any other end, from the loop, never from here.
+        sim::EventLoop::instance().post([weak] {
+            if (auto self = weak.lock())
+                if (!self->deleted) self->reportExit(kSpawnFailedStatus);
+        });
+        return;
+    }
+    pid = child.pid;
+    out.fd = std::move(child.out);
+    err.fd = std::move(child.err);
+    watchOutput(out);
+    watchOutput(err);
+    exitWatch = std::make_unique<sim::ExitWatch>(pid, std::move(child.pidfd), [weak](int status) {
+        if (auto self = weak.lock()) self->onExited(status);
+    });
+}
+
+void eConsoleAppContainer::Impl::watchOutput(Output& o) {
+    std::weak_ptr<Impl> weak = weak_from_this();
+    Output Impl::*which = o.isStdout ? &Impl::out : &Impl::err;
+    o.watch = sim::EventLoop::instance().watchFd(o.fd.get(), POLLIN, [weak, which](short) {
+        if (auto self = weak.lock()) self->readOutput((*self).*which, kReadBudget);
+    });
+}
+
+void eConsoleAppContainer::Impl::stopOutput() {
+    for (Output* o : {&out, &err}) {
+        if (o->watch) sim::EventLoop::instance().unwatchFd(o->watch);
+        o->watch = 0;
+        o->fd.reset();
+    }
+}
+
+bool eConsoleAppContainer::Impl::readOutput(Output& o, size_t budget) {
+    if (deleted) return false;
+    char buf[64 * 1024];
+    while (o.fd.valid() && budget > 0) {
+        const ssize_t n = ::read(o.fd.get(), buf, std::min(sizeof buf, budget));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) return true;
+        if (n <= 0) {  // end of file, or an error that will not go away
+            sim::EventLoop::instance().unwatchFd(o.watch);
+            o.watch = 0;
+            o.fd.reset();
+            return true;
+        }
+        budget -= static_cast<size_t>(n);
+        if (o.isStdout) {
+            owner->dataAvail.emit(eString(buf, static_cast<size_t>(n)));
+            if (deleted) return false;
+        } else {
+            copyToStderr(buf, static_cast<size_t>(n));
+        }
+    }
+    return true;
+}
+
+void eConsoleAppContainer::Impl::onExited(int status) {
+    std::shared_ptr<Impl> self = shared_from_this();  // through the emissions below
+    exited = true;
+    if (killTimer) sim::EventLoop::instance().cancelTimer(killTimer);
+    killTimer = 0;
+    // The child's last output comes before its exit.
+    if (!readOutput(out, kFinalDrainBudget)) return;
+    if (!readOutput(err, kFinalDrainBudget)) return;
+    stopOutput();
+    reportExit(status);
+}
+
+void eConsoleAppContainer::Impl::reportExit(int status) {
+    if (deleted) return;
+    std::shared_ptr<Impl> self = shared_from_this();
+    exited = true;
+    sim::traceEvent("{\"ev\":\"exit\",\"status\":" + std::to_string(status) + "}");
+    owner->appClosed.emit(status);  // may delete the container
+    sim::EventLoop::instance().notifyChildExit();
+}
+
+void eConsoleAppContainer::Impl::kill() {
+    sim::traceEvent("{\"ev\":\"kill\"}");
+    if (pid <= 0 || exited) return;
+    sim::signalChildGroup(pid, SIGTERM);
+    if (killTimer) return;  // already escalating
+    std::weak_ptr<Impl> weak = weak_from_this();
+    killTimer = sim::EventLoop::instance().addTimer(sim::kKillGrace, [weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->killTimer = 0;
+        if (!self->exited) sim::signalChildGroup(self->pid, SIGKILL);
+    });
+}
+
+void eConsoleAppContainer::Impl::shutdown() {
+    deleted = true;
+    owner = nullptr;
+    if (killTimer) sim::EventLoop::instance().cancelTimer(killTimer);
+    killTimer = 0;
+    stopOutput();
+    if (exitWatch && !exited) {
+        // The reaper ends and reaps it from the loop; we never wait here.
+        sim::UniqueFd pidfd = exitWatch->release();
+        exitWatch.reset();
+        sim::adoptOrphan(pid, std::move(pidfd));
+    }
+    liveContainers().erase(this);
+}
+
+eConsoleAppContainer::eConsoleAppContainer(const eString& cmd) : impl_(std::make_shared<Impl>(this)) {
+    liveContainers().emplace(impl_.get(), impl_);
+    try {
+        impl_->start(cmd);
+    } catch (...) {
+        // Nothing may escape into the plug-in. Only allocation can fail here,
+        // before a child exists.
+    }
+}
+
+eConsoleAppContainer::~eConsoleAppContainer() {
+    impl_->shutdown();
+}
+
+void eConsoleAppContainer::kill() {
+    impl_->kill();
+}
+
+bool eConsoleAppContainer::running() const {
+    return impl_->pid > 0 && !impl_->exited;
+}
+
+int eConsoleAppContainer::getPid() const {
+    return impl_->pid;
+}
+
+namespace sim {
+
+std::size_t liveContainerCount() {
+    return liveContainers().size();
+}
+
+}  // namespace sim

@@ -1,0 +1,114 @@
+#include "elistbox.h"
+
+#include <algorithm>
+
+#include "eskin.h"
+#include "toolkit/skin.h"
+
+// ---- eListBoxEntry
+
+eListBoxEntry::eListBoxEntry(eListBoxBase* listbox, const eString& helptext, int selectable)
+    : listbox_(listbox), helptext_(helptext), selectable_(selectable) {
+    if (listbox_) listbox_->append(this, false, false);
+}
+
+// clearList() and the list box's destructor take the entries out before they
+// delete them, so removeEntry() only finds entries deleted on their own.
+eListBoxEntry::~eListBoxEntry() {
+    if (listbox_) listbox_->removeEntry(this);
+}
+
+const eString& eListBoxEntry::getText() const {
+    static const eString none;
+    return none;
+}
+
+// ---- eListBoxEntryText
+
+eListBoxEntryText::eListBoxEntryText(eListBox<eListBoxEntryText>* lb, const eString& text, void* key,
+                                     int align, const eString& helptext)
+    : eListBoxEntry(lb, helptext), text_(text), key_(key), align_(align) {}
+
+eListBoxEntryText::~eListBoxEntryText() = default;
+
+int eListBoxEntryText::getEntryHeight() {
+    return eSkin::getActive()->queryValue("fontsize", sim::kDefaultFontSize) + 10;
+}
+
+// ---- eListBoxBase
+
+eListBoxBase::eListBoxBase(eWidget* parent, const eWidget*, int takefocus, int item_height, const char* deco)
+    : eWidget(parent, takefocus), itemHeight_(item_height) {
+    setClassName("eListBox");
+    setDecoName(deco);
+}
+
+eListBoxBase::~eListBoxBase() {
+    clearList();
+}
+
+void eListBoxBase::beginAtomic() {
+    ++atomic_;
+}
+
+void eListBoxBase::endAtomic() {
+    if (atomic_ > 0) --atomic_;
+}
+
+void eListBoxBase::clearList() {
+    std::vector<eListBoxEntry*> old;
+    old.swap(entries_);
+    current_ = -1;
+    for (eListBoxEntry* e : old) delete e;
+}
+
+// The first entry of an empty list becomes the current one, so the cursor
+// stands on entry 0 after every refill; later appends leave it where it is.
+void eListBoxBase::append(eListBoxEntry* entry, bool /*holdCurrent*/, bool front) {
+    if (front) {
+        entries_.insert(entries_.begin(), entry);
+        if (current_ >= 0) ++current_;  // stay on the same entry
+    } else {
+        entries_.push_back(entry);
+    }
+    if (current_ < 0) current_ = 0;
+}
+
+void eListBoxBase::removeEntry(eListBoxEntry* entry) {
+    auto it = std::find(entries_.begin(), entries_.end(), entry);
+    if (it == entries_.end()) return;
+    const int index = static_cast<int>(it - entries_.begin());
+    entries_.erase(it);
+    const int n = getCount();
+    if (n == 0)
+        current_ = -1;
+    else if (index < current_ || current_ >= n)
+        --current_;
+}
+
+int eListBoxBase::goNext() {
+    const int n = getCount();
+    if (n == 0) return current_ = -1;
+    current_ = current_ < 0 ? 0 : (current_ + 1) % n;
+    return current_;
+}
+
+int eListBoxBase::goPrev() {
+    const int n = getCount();
+    if (n == 0) return current_ = -1;
+    current_ = current_ <= 0 ? n - 1 : current_ - 1;
+    return current_;
+}
+
+void eListBoxBase::setFlags(int flags) {
+    flags_ = flags;
+}
+
+eListBoxEntry* eListBoxBase::getCurrentEntry() const {
+    return current_ >= 0 && current_ < getCount() ? entries_[static_cast<size_t>(current_)] : nullptr;
+}
+
+// An index outside the list is ignored.
+void eListBoxBase::setCurrentIndex(int index) {
+    if (index >= 0 && index < getCount()) current_ = index;
+}
