@@ -23,7 +23,8 @@ namespace {
 
 std::string fixtureDir(int files) {
     const char* tmp = std::getenv("TMPDIR");
-    const std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/rodere-bench-" + std::to_string(files);
+    const std::string dir =
+        std::string(tmp && *tmp ? tmp : "/tmp") + "/rodere-bench-" + std::to_string(files);
     const std::string done = dir + "/.complete";
     if (::access(done.c_str(), F_OK) == 0) return dir;
     ::mkdir(dir.c_str(), 0755);

@@ -50,9 +50,9 @@
 #include <vector>
 
 #include "loop/eventloop.h"
-#include "toolkit/keys.h"
 #include "services/services.h"
 #include "services/trace.h"
+#include "toolkit/keys.h"
 #include "vorbisplay.h"
 
 extern char** environ;
@@ -284,7 +284,9 @@ void bareSpawnArm(benchmark::State& state, bool withInfo) {
     }
 }
 
-void BM_BareSpawn(benchmark::State& state) { bareSpawnArm(state, false); }
+void BM_BareSpawn(benchmark::State& state) {
+    bareSpawnArm(state, false);
+}
 
 void BM_BareInfo(benchmark::State& state) {
     if (bareInfo() != 44100) {
@@ -302,7 +304,9 @@ void BM_BareInfo(benchmark::State& state) {
     }
 }
 
-void BM_BareInfoSpawn(benchmark::State& state) { bareSpawnArm(state, true); }
+void BM_BareInfoSpawn(benchmark::State& state) {
+    bareSpawnArm(state, true);
+}
 
 // The pause/resume pairs cost far less than a spawn, but they are calls of
 // their own: the spawn arms all use them alike.

@@ -22,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::vector<std::string>{command, "-j", file})
         std::abort();
     // The host's own quoting agrees with the player's.
-    if (sim::splitCommandLine("x " + sim::shellQuote(file)) != std::vector<std::string>{"x", file}) std::abort();
+    if (sim::splitCommandLine("x " + sim::shellQuote(file)) != std::vector<std::string>{"x", file})
+        std::abort();
     return 0;
 }

@@ -22,8 +22,7 @@ namespace {
 
 bool needsQuoting(const char* s) {
     if (!*s) return true;
-    static const char plain[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/._-+,:@%=";
+    static const char plain[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/._-+,:@%=";
     return std::strspn(s, plain) != std::strlen(s);
 }
 

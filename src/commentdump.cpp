@@ -9,7 +9,9 @@
 
 namespace commentdump {
 
-eString file() { return boxpaths::resolve(boxpaths::commentDump); }
+eString file() {
+    return boxpaths::resolve(boxpaths::commentDump);
+}
 
 std::FILE* openForWriting() {
     // O_NONBLOCK: a fifo planted at the name must not stall the player.

@@ -18,6 +18,8 @@ inline bool isMusic(const eString& upperName) {
     return upperName.find(".OGG") != eString::npos || upperName.find(".OGM") != eString::npos;
 }
 
-inline bool isPicture(const eString& upperName) { return upperName.find(".MVI") != eString::npos; }
+inline bool isPicture(const eString& upperName) {
+    return upperName.find(".MVI") != eString::npos;
+}
 
 }  // namespace namematch

@@ -14,9 +14,13 @@
 
 namespace settings {
 
-eString file() { return boxpaths::resolve(boxpaths::settingsFile); }
+eString file() {
+    return boxpaths::resolve(boxpaths::settingsFile);
+}
 
-eString readBackground() { return getInfo(file().c_str(), "background"); }
+eString readBackground() {
+    return getInfo(file().c_str(), "background");
+}
 
 void readPathAndMini(eString& path, eString& mini) {
     path = "/";
@@ -61,7 +65,9 @@ bool syncDirectory(const eString& dir) {
 bool write(const eString& mini, const eString& background, const eString& path) {
     const eString target = file();
     const size_t slash = target.rfind('/');
-    const eString dir = slash == eString::npos ? eString(".") : slash == 0 ? eString("/") : target.substr(0, slash);
+    const eString dir = slash == eString::npos ? eString(".")
+                        : slash == 0           ? eString("/")
+                                               : target.substr(0, slash);
 
     eString tmp = target + ".XXXXXX";
     unique_fd fd(::mkostemp(&tmp[0], O_CLOEXEC));

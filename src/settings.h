@@ -7,7 +7,9 @@ namespace settings {
 
 eString file();  // the settings file's path under the box root
 
-inline bool flagOn(const eString& value) { return value == "1"; }
+inline bool flagOn(const eString& value) {
+    return value == "1";
+}
 
 // The background-picture flag; empty when the file or the key is missing.
 eString readBackground();

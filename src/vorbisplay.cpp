@@ -46,7 +46,9 @@ vorbisplay::vorbisplay(char* command_, eString background_)
 
 // A decoder command that still runs is left to play its file to the end: the
 // container in `app` is neither killed nor deleted here.
-vorbisplay::~vorbisplay() { timer.stop(); }
+vorbisplay::~vorbisplay() {
+    timer.stop();
+}
 
 void vorbisplay::loadconf() {
     settings::readPathAndMini(path, mini);

@@ -24,16 +24,16 @@ public:
     eButton* bPlaylist;
     eButton* bSetup;
     eListBox<eListBoxEntryText>* list;
-    eString path;       // music directory
-    eString entryPath;  // scratch: the last path playall() queued
-    eString mini;       // small-window flag
+    eString path;        // music directory
+    eString entryPath;   // scratch: the last path playall() queued
+    eString mini;        // small-window flag
     eString background;  // background-picture flag as read at start; never changed
     int fontsize;
-    int position;  // 1-based place of the list cursor as the player counts it
-    int count;     // entries of the list after the last successful scan
+    int position;   // 1-based place of the list cursor as the player counts it
+    int count;      // entries of the list after the last successful scan
     char* command;  // the decoder command; points into plugin_exec's buffer
     OggVorbis_File vf;
-    eConsoleAppContainer* app;  // the running track's decoder, or null
+    eConsoleAppContainer* app;    // the running track's decoder, or null
     std::list<eString> playlist;  // play queue of full paths, front plays next
     eTimer timer;
 

@@ -54,11 +54,17 @@ EventLoop::Id EventLoop::watchFd(int fd, short events, std::function<void(short)
     return id;
 }
 
-void EventLoop::unwatchFd(Id id) { state_->watches.erase(id); }
+void EventLoop::unwatchFd(Id id) {
+    state_->watches.erase(id);
+}
 
-void EventLoop::post(std::function<void()> fn) { state_->posted.push_back(std::move(fn)); }
+void EventLoop::post(std::function<void()> fn) {
+    state_->posted.push_back(std::move(fn));
+}
 
-void EventLoop::setIdleHandler(std::function<bool()> fn) { state_->idle = std::move(fn); }
+void EventLoop::setIdleHandler(std::function<bool()> fn) {
+    state_->idle = std::move(fn);
+}
 
 void EventLoop::reset() {
     state_->timers.clear();
@@ -68,11 +74,17 @@ void EventLoop::reset() {
     state_->idle = nullptr;
 }
 
-std::size_t EventLoop::pendingTimers() const { return state_->timers.size(); }
+std::size_t EventLoop::pendingTimers() const {
+    return state_->timers.size();
+}
 
-void EventLoop::notifyChildExit() { ++state_->childExits; }
+void EventLoop::notifyChildExit() {
+    ++state_->childExits;
+}
 
-std::uint64_t EventLoop::childExitCount() const { return state_->childExits; }
+std::uint64_t EventLoop::childExitCount() const {
+    return state_->childExits;
+}
 
 bool EventLoop::runOnce(std::chrono::milliseconds maxWait) {
     State& st = *state_;

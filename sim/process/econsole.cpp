@@ -15,9 +15,9 @@
 #include <cstring>
 #include <map>
 
+#include "loop/eventloop.h"
 #include "process/childspawn.h"
 #include "process/cmdline.h"
-#include "loop/eventloop.h"
 #include "process/exitwatch.h"
 #include "process/killgrace.h"
 #include "process/orphanreaper.h"

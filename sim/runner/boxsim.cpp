@@ -13,10 +13,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "plugin.h"
 #include "loop/script.h"
-#include "toolkit/skin.h"
+#include "plugin.h"
 #include "services/trace.h"
+#include "toolkit/skin.h"
 
 namespace {
 

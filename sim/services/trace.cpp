@@ -25,10 +25,17 @@ size_t utf8Length(const std::string& s, size_t i) {
     size_t n;
     unsigned min;
     if (c < 0x80) return 1;
-    if ((c & 0xE0) == 0xC0) { n = 2; min = 0x80; }
-    else if ((c & 0xF0) == 0xE0) { n = 3; min = 0x800; }
-    else if ((c & 0xF8) == 0xF0) { n = 4; min = 0x10000; }
-    else return 0;
+    if ((c & 0xE0) == 0xC0) {
+        n = 2;
+        min = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+        n = 3;
+        min = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+        n = 4;
+        min = 0x10000;
+    } else
+        return 0;
     if (i + n > s.size()) return 0;
     unsigned cp = c & (0x7F >> n);
     for (size_t k = 1; k < n; ++k) {
@@ -88,7 +95,9 @@ void traceEvent(const std::string& jsonObject) {
     }
 }
 
-const std::vector<std::string>& traceEvents() { return state().events; }
+const std::vector<std::string>& traceEvents() {
+    return state().events;
+}
 
 std::vector<std::string> traceEvents(const std::string& ev) {
     const std::string prefix = "{\"ev\":" + jsonQuote(ev);
@@ -100,7 +109,9 @@ std::vector<std::string> traceEvents(const std::string& ev) {
     return out;
 }
 
-void clearTrace() { state().events.clear(); }
+void clearTrace() {
+    state().events.clear();
+}
 
 bool setTraceFile(const std::string& path) {
     TraceState& st = state();

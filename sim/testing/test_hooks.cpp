@@ -1,8 +1,8 @@
 #include "testing/test_hooks.h"
 
 #include "loop/eventloop.h"
-#include "toolkit/skin.h"
 #include "services/trace.h"
+#include "toolkit/skin.h"
 
 namespace sim {
 

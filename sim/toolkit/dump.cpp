@@ -5,9 +5,9 @@
 #include "emessagebox.h"
 #include "estatusbar.h"
 #include "etextinputfield.h"
+#include "services/trace.h"
 #include "toolkit/registry.h"
 #include "toolkit/statustext.h"
-#include "services/trace.h"
 
 namespace sim {
 namespace {

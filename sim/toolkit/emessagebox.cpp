@@ -5,8 +5,8 @@
 
 #include "ebutton.h"
 #include "eskin.h"
-#include "toolkit/skin.h"
 #include "services/trace.h"
+#include "toolkit/skin.h"
 
 namespace {
 

@@ -6,7 +6,9 @@
 
 namespace sim {
 
-AoLibrary::AoLibrary() { ao_initialize(); }
+AoLibrary::AoLibrary() {
+    ao_initialize();
+}
 
 // No ao_shutdown: it unloads the driver plug-ins and with them the sound
 // system's library, whose global configuration cache would then be lost
@@ -28,7 +30,9 @@ std::unique_ptr<AoOutput> AoOutput::open(const AoLibrary&, const PcmFormat& form
     return std::unique_ptr<AoOutput>(new AoOutput(device));
 }
 
-AoOutput::~AoOutput() { ao_close(device_); }
+AoOutput::~AoOutput() {
+    ao_close(device_);
+}
 
 bool AoOutput::play(const char* bytes, size_t size) {
     // libao takes a non-const buffer but does not write to it.

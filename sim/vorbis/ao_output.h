@@ -1,8 +1,8 @@
 #pragma once
 // The box's audio output, through libao's default live driver.
-#include "pcm_output.h"
-
 #include <memory>
+
+#include "pcm_output.h"
 
 struct ao_device;
 

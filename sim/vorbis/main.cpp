@@ -19,9 +19,6 @@
 // open or does not decode (with "vorbis: FILE: REASON" on standard error),
 // 2 for a bad command line. SIGTERM and SIGINT end it at once, by their
 // default action, even while the audio device blocks.
-#include "player.h"
-#include "track_reader.h"
-
 #include <unistd.h>
 
 #include <csignal>
@@ -30,6 +27,9 @@
 #include <cstring>
 #include <exception>
 #include <string>
+
+#include "player.h"
+#include "track_reader.h"
 
 namespace {
 
@@ -80,9 +80,15 @@ int run(int argc, char** argv) {
     // "+": options only before the file name, as POSIX has it.
     while ((opt = getopt(argc, argv, "+jh")) != -1) {
         switch (opt) {
-            case 'j': jobMode = true; break;
-            case 'h': std::fputs(kUsage, stdout); return 0;
-            default: std::fputs(kUsage, stderr); return 2;
+            case 'j':
+                jobMode = true;
+                break;
+            case 'h':
+                std::fputs(kUsage, stdout);
+                return 0;
+            default:
+                std::fputs(kUsage, stderr);
+                return 2;
         }
     }
     if (argc - optind != 1) {

@@ -16,7 +16,9 @@ timespec addNanos(timespec t, int64_t nanos) {
 
 }  // namespace
 
-PacedOutput::PacedOutput(const PcmFormat& format) : format_(format) { clock_gettime(CLOCK_MONOTONIC, &start_); }
+PacedOutput::PacedOutput(const PcmFormat& format) : format_(format) {
+    clock_gettime(CLOCK_MONOTONIC, &start_);
+}
 
 timespec PacedOutput::end() const {
     // Whole seconds and the remainder apart, so hours of audio at any rate

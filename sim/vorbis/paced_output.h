@@ -3,10 +3,10 @@
 // play() returns only when the data would have been heard, timed against the
 // monotonic clock from the first call. So the command still ends when the
 // music would.
-#include "pcm_output.h"
-
 #include <cstdint>
 #include <ctime>
+
+#include "pcm_output.h"
 
 namespace sim {
 

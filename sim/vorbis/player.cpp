@@ -1,9 +1,9 @@
 #include "player.h"
 
+#include <cstdio>
+
 #include "paced_output.h"
 #include "stderr_silencer.h"
-
-#include <cstdio>
 
 namespace sim {
 

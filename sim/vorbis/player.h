@@ -1,13 +1,13 @@
 #pragma once
 // Decodes a track to the end and sends it to the audio device, or, where no
 // device opens, to the paced stand-in, so the track always takes its length.
-#include "ao_output.h"
-#include "pcm_output.h"
-#include "track_reader.h"
-
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "ao_output.h"
+#include "pcm_output.h"
+#include "track_reader.h"
 
 namespace sim {
 

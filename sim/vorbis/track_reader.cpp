@@ -33,7 +33,8 @@ std::unique_ptr<TrackReader> TrackReader::open(const std::string& path, std::str
     reader->opened_ = true;
     // libvorbisidec leaves a seekable chained file on its last stream after
     // opening it; back to the start, or the earlier streams would be skipped.
-    if (ov_seekable(&reader->file_) && ov_streams(&reader->file_) > 1 && ov_raw_seek(&reader->file_, 0) != 0) {
+    if (ov_seekable(&reader->file_) && ov_streams(&reader->file_) > 1 &&
+        ov_raw_seek(&reader->file_, 0) != 0) {
         error = "not an Ogg Vorbis stream";
         return nullptr;
     }
@@ -57,8 +58,12 @@ std::vector<std::string> TrackReader::comments() {
     return result;
 }
 
-long long TrackReader::totalSamples() { return ov_pcm_total(&file_, -1); }
+long long TrackReader::totalSamples() {
+    return ov_pcm_total(&file_, -1);
+}
 
-long TrackReader::read(char* buffer, int size, int& link) { return ov_read(&file_, buffer, size, &link); }
+long TrackReader::read(char* buffer, int size, int& link) {
+    return ov_read(&file_, buffer, size, &link);
+}
 
 }  // namespace sim

@@ -1,12 +1,12 @@
 #pragma once
 // One Ogg Vorbis file opened with libvorbisidec; owns the reader and the file.
-#include "pcm_output.h"
-
 #include <tremor/ivorbisfile.h>
 
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "pcm_output.h"
 
 namespace sim {
 

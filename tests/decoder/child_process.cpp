@@ -1,7 +1,5 @@
 #include "child_process.h"
 
-#include "temproot.h"
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -11,6 +9,8 @@
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
+
+#include "temproot.h"
 
 extern char** environ;
 
@@ -72,7 +72,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::stri
 
     // An ignored signal stays ignored across exec; there is no spawn flag for
     // it, so the test process ignores SIGTERM for the moment of the spawn.
-    struct sigaction ignore {}, previous {};
+    struct sigaction ignore {
+    }, previous{};
     ignore.sa_handler = SIG_IGN;
     if (options.termIgnored) sigaction(SIGTERM, &ignore, &previous);
     pid_t pid = -1;
@@ -110,9 +111,15 @@ void ChildProcess::sendSignal(int sig) const {
     if (!ended_) ::kill(pid_, sig);
 }
 
-bool ChildProcess::exited() const { return ended_ && WIFEXITED(status_); }
-int ChildProcess::exitCode() const { return exited() ? WEXITSTATUS(status_) : -1; }
-bool ChildProcess::killedBy(int sig) const { return ended_ && WIFSIGNALED(status_) && WTERMSIG(status_) == sig; }
+bool ChildProcess::exited() const {
+    return ended_ && WIFEXITED(status_);
+}
+int ChildProcess::exitCode() const {
+    return exited() ? WEXITSTATUS(status_) : -1;
+}
+bool ChildProcess::killedBy(int sig) const {
+    return ended_ && WIFSIGNALED(status_) && WTERMSIG(status_) == sig;
+}
 
 RunResult run(const std::vector<std::string>& argv, const std::string& outputPrefix, double limitSeconds,
               const ChildOptions& options) {

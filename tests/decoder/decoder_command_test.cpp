@@ -1,13 +1,13 @@
 // The stand-in decoder command: it takes a track's length, reports files it
 // cannot play, ends at once on SIGTERM and checks its command line. Every run
 // uses the paced output (VORBIS_NO_AUDIO=1), so no test touches a sound device.
-#include "child_process.h"
-#include "oggfixture.h"
-#include "temproot.h"
-
 #include <gtest/gtest.h>
 
 #include <csignal>
+
+#include "child_process.h"
+#include "oggfixture.h"
+#include "temproot.h"
 
 using testing_support::OggSpec;
 
@@ -60,7 +60,8 @@ TEST_F(DecoderCommand, ChainedStreamsEachTakeTheirOwnLength) {
                                   "0.5", "--tone", "0", "--serial", "2"},
                                  root.path("make_ogg"), 20);
     ASSERT_EQ(second.exitCode, 0) << second.err;
-    const std::string chained = root.write("chained.ogg", testing_support::readFile(a) + testing_support::readFile(b));
+    const std::string chained =
+        root.write("chained.ogg", testing_support::readFile(a) + testing_support::readFile(b));
 
     const RunResult r = vorbis({"-j", chained});
     ASSERT_TRUE(r.ended);

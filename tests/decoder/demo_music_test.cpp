@@ -1,11 +1,11 @@
 // scripts/make-demo-music fills a folder with playable tracks and nothing else.
-#include "child_process.h"
-#include "ogg_readback.h"
-#include "temproot.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "child_process.h"
+#include "ogg_readback.h"
+#include "temproot.h"
 
 namespace decoder_tests {
 namespace {
@@ -38,7 +38,8 @@ TEST(DemoMusic, FolderHoldsOnlyPlayableTracks) {
         EXPECT_EQ(track.decodedFrames, track.pcmTotal);
         blankInName |= name.find(' ') != std::string::npos;
         withoutComments |= track.comments.empty();
-        for (const std::string& c : track.comments) withTitle |= c.rfind("TITLE=", 0) == 0 || c.rfind("title=", 0) == 0;
+        for (const std::string& c : track.comments)
+            withTitle |= c.rfind("TITLE=", 0) == 0 || c.rfind("title=", 0) == 0;
     }
     EXPECT_TRUE(blankInName);
     EXPECT_TRUE(withoutComments);

@@ -1,11 +1,11 @@
 // The fixture maker: files read back with libvorbisidec have exactly the rate,
 // channels, length and comments asked for; bad command lines fail cleanly.
+#include <gtest/gtest.h>
+
 #include "child_process.h"
 #include "ogg_readback.h"
 #include "oggfixture.h"
 #include "temproot.h"
-
-#include <gtest/gtest.h>
 
 using testing_support::OggSpec;
 
@@ -42,7 +42,8 @@ TEST(FixtureMaker, FilesReadBackExactly) {
         {"comments kept byte for byte and in order",
          spec(44100, 2, 0, 4410,
               {"TITLE=Upper", "title=lower", "ARTIST=Zo\xC3\xAB \xC3\x84rger", "album=", "", "no equals sign",
-               "=value without a key", "COMMENT=first line\nsecond line", "title=duplicate kept", longComment}),
+               "=value without a key", "COMMENT=first line\nsecond line", "title=duplicate kept",
+               longComment}),
          4410},
     };
     testing_support::TempRoot root;
@@ -110,8 +111,9 @@ TEST(FixtureMaker, BadCommandLinesFailWithAMessageAndNoFile) {
 TEST(FixtureMaker, UnwritableOutputFails) {
     testing_support::TempRoot root;
     const std::string path = root.path("no/such/dir/a.ogg");
-    const RunResult r = run({TOOLS_DIR "/make_ogg", path, "--rate", "8000", "--channels", "1", "--samples", "10"},
-                            root.path("make_ogg"), 20);
+    const RunResult r =
+        run({TOOLS_DIR "/make_ogg", path, "--rate", "8000", "--channels", "1", "--samples", "10"},
+            root.path("make_ogg"), 20);
     ASSERT_TRUE(r.ended);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "make_ogg: " + path + ": No such file or directory\n");

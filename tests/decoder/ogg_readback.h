@@ -9,8 +9,8 @@ struct OggContents {
     bool opened = false;
     long rate = 0;
     int channels = 0;
-    long long pcmTotal = -1;     // ov_pcm_total of the whole file
-    long long decodedFrames = 0;  // samples per channel that decoding yields
+    long long pcmTotal = -1;            // ov_pcm_total of the whole file
+    long long decodedFrames = 0;        // samples per channel that decoding yields
     std::vector<std::string> comments;  // user_comments up to the null entry
 };
 

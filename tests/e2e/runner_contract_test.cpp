@@ -116,8 +116,8 @@ TEST(RunnerContract, ThePluginExportsOnlyPluginExecUnmangled) {
         if (type == std::string::npos || type + 3 >= line.size()) continue;
         if (line[type + 1] != 'T' && line[type + 1] != 'W') continue;
         const std::string name = line.substr(type + 3);
-        const bool standardLibrary = name.rfind("_ZNSt", 0) == 0 || name.rfind("_ZNKSt", 0) == 0 ||
-                                     name.rfind("_ZSt", 0) == 0;
+        const bool standardLibrary =
+            name.rfind("_ZNSt", 0) == 0 || name.rfind("_ZNKSt", 0) == 0 || name.rfind("_ZSt", 0) == 0;
         if (!standardLibrary) code.push_back(line.substr(type + 1));
     }
     EXPECT_EQ(code, std::vector<std::string>{"T plugin_exec"}) << child.out();

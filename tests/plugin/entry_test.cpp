@@ -4,9 +4,9 @@
 
 #include "scenario.h"
 #include "services/services.h"
+#include "services/trace.h"
 #include "simreset.h"
 #include "temproot.h"
-#include "services/trace.h"
 #include "vorbisplay.h"
 
 namespace {
@@ -25,7 +25,8 @@ protected:
         return nullptr;
     }
     static std::string setEvent(int vpid, int apid) {
-        return "{\"ev\":\"decoder.set\",\"parms\":[" + std::to_string(vpid) + "," + std::to_string(apid) + "]}";
+        return "{\"ev\":\"decoder.set\",\"parms\":[" + std::to_string(vpid) + "," + std::to_string(apid) +
+               "]}";
     }
 
     TempRoot root;
@@ -66,8 +67,9 @@ TEST_F(Entry, NoDecoderShowsTheErrorBoxAndTouchesNothing) {
     Scenario s;
     s.keys("dump,ok");
     EXPECT_EQ(s.run(), 0);
-    EXPECT_EQ(sim::traceEvents(), std::vector<std::string>{"{\"ev\":\"messagebox\",\"text\":\"Command vorbis not "
-                                                           "found\",\"caption\":\"ERROR\",\"flags\":129}"});
+    EXPECT_EQ(sim::traceEvents(),
+              std::vector<std::string>{"{\"ev\":\"messagebox\",\"text\":\"Command vorbis not "
+                                       "found\",\"caption\":\"ERROR\",\"flags\":129}"});
     EXPECT_EQ(Decoder::parms.vpid, sim::kStartDecoderParameters.vpid);
     EXPECT_EQ(Decoder::parms.apid, sim::kStartDecoderParameters.apid);
     ASSERT_EQ(s.dumps.size(), 1u);
@@ -94,7 +96,7 @@ TEST_F(Entry, BackgroundDecidesWhichStreamsAreParked) {
     const struct {
         const char* line;  // the settings file's background line, null for none
         bool both;
-    } cases[] = {{"background=1", true}, {"background=0", false}, {"background=", false},
+    } cases[] = {{"background=1", true},   {"background=0", false},   {"background=", false},
                  {"background=1 ", false}, {"background=yes", false}, {nullptr, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line ? c.line : "no background line");

@@ -61,8 +61,11 @@ TEST_P(Layout, BothLayoutsFollowTheClientSizeAndTheFontHeight) {
             EXPECT_EQ(w->bSetup->getPosition(), ePoint(180, 90));
         }
 
-        const std::pair<eButton*, const char*> buttons[] = {
-            {w->bPrev, "<<"}, {w->bPlay, ">"}, {w->bNext, ">>"}, {w->bPlaylist, "Playlist"}, {w->bSetup, "Setup"}};
+        const std::pair<eButton*, const char*> buttons[] = {{w->bPrev, "<<"},
+                                                            {w->bPlay, ">"},
+                                                            {w->bNext, ">>"},
+                                                            {w->bPlaylist, "Playlist"},
+                                                            {w->bSetup, "Setup"}};
         const char* const colours[] = {"red", "green", "blue", "yellow", nullptr};
         for (int i = 0; i < 5; ++i) {
             EXPECT_EQ(buttons[i].first->getText(), buttons[i].second);

@@ -48,8 +48,9 @@ TEST_F(Listing, EdgeCaseDirectoryAgainstBackgroundAndMini) {
     std::vector<std::string> expectedNames, expectedPictures;
     for (const std::string& name : testing_support::directoryOrder(musicDir())) {
         if (listed.count(name)) expectedNames.push_back(name);
-        if (pictures.count(name)) expectedPictures.push_back("{\"ev\":\"iframe\",\"file\":" +
-                                                             sim::jsonQuote(musicDir() + "/" + name) + "}");
+        if (pictures.count(name))
+            expectedPictures.push_back(
+                "{\"ev\":\"iframe\",\"file\":" + sim::jsonQuote(musicDir() + "/" + name) + "}");
     }
     std::vector<std::string> expectedKeys;
     for (const std::string& name : expectedNames) expectedKeys.push_back(musicDir() + "/" + name);
@@ -61,7 +62,7 @@ TEST_F(Listing, EdgeCaseDirectoryAgainstBackgroundAndMini) {
         bool listVisible;
     };
     const Case cases[] = {
-        {"1", "0", true, true}, {"1", "1", true, false}, {"1", "", true, false},
+        {"1", "0", true, true},  {"1", "1", true, false},  {"1", "", true, false},
         {"0", "0", false, true}, {"0", "1", false, false}, {"", "", false, false},
     };
     for (const Case& c : cases) {

@@ -4,10 +4,10 @@
 
 #include <cstdlib>
 
-#include "playerfixture.h"
 #include "loop/eventloop.h"
-#include "toolkit/keys.h"
+#include "playerfixture.h"
 #include "services/trace.h"
+#include "toolkit/keys.h"
 
 namespace {
 
@@ -265,10 +265,12 @@ TEST_F(Playback, HostileNamesReachTheDecoderAsOneArgument) {
     char* const previous = ::getcwd(nullptr, 0);
     ASSERT_EQ(::chdir(root.dir().c_str()), 0);
     const char* const names[] = {
-        "two words.ogg",       "it's.ogg",          "say \"hi\".ogg",        "$(touch canary).ogg",
-        "`touch canary`.ogg",  "a; touch canary.ogg", "a | touch canary.ogg", "line\nbreak.ogg",
-        "tab\there.ogg",       "back\\slash.ogg",   "star*.ogg",             "\xff\xfe latin \xe9.ogg",
-        "'; touch canary; '.ogg", "\"$HOME\".ogg",  " lead and trail .ogg",  "--option.ogg",
+        "two words.ogg",          "it's.ogg",           "say \"hi\".ogg",
+        "$(touch canary).ogg",    "`touch canary`.ogg", "a; touch canary.ogg",
+        "a | touch canary.ogg",   "line\nbreak.ogg",    "tab\there.ogg",
+        "back\\slash.ogg",        "star*.ogg",          "\xff\xfe latin \xe9.ogg",
+        "'; touch canary; '.ogg", "\"$HOME\".ogg",      " lead and trail .ogg",
+        "--option.ogg",
     };
     for (const char* name : names) {
         SCOPED_TRACE(name);

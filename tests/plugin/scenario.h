@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "plugin.h"
 #include "ewidget.h"
-#include "toolkit/registry.h"
 #include "loop/script.h"
+#include "plugin.h"
+#include "toolkit/registry.h"
 
 namespace testing_support {
 

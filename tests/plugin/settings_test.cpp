@@ -1,11 +1,12 @@
 // The settings file: readers, defaults, the flag rule and the writer.
+#include "settings.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "settings.h"
 #include "temproot.h"
 
 using testing_support::TempRoot;
@@ -43,17 +44,19 @@ TEST(SettingsRead, DefaultsAndValues) {
 }
 
 TEST(SettingsRead, FlagIsOnOnlyForExactlyOne) {
-    const std::pair<const char*, bool> cases[] = {{"1", true},    {"0", false},  {"", false},
-                                                  {"1 ", false},  {" 1", false}, {"yes", false},
+    const std::pair<const char*, bool> cases[] = {{"1", true},     {"0", false},  {"", false},
+                                                  {"1 ", false},   {" 1", false}, {"yes", false},
                                                   {"true", false}, {"11", false}};
     for (const auto& [value, on] : cases) EXPECT_EQ(settings::flagOn(value), on) << "'" << value << "'";
 }
 
 TEST(SettingsWrite, WritesExactlyThreeLines) {
     TempRoot root;
-    root.write("/var/qelbar/config/rodere_varoer.conf", "mini=1\nextra=line\nbackground=1\npath=/old\nmore\n");
+    root.write("/var/qelbar/config/rodere_varoer.conf",
+               "mini=1\nextra=line\nbackground=1\npath=/old\nmore\n");
     ASSERT_TRUE(settings::write("0", "1", "/media/hdd/music/"));
-    EXPECT_EQ(testing_support::readFile(root.settingsFile()), "mini=0\nbackground=1\npath=/media/hdd/music/\n");
+    EXPECT_EQ(testing_support::readFile(root.settingsFile()),
+              "mini=0\nbackground=1\npath=/media/hdd/music/\n");
 
     ASSERT_TRUE(settings::write("1", "0", ""));
     EXPECT_EQ(testing_support::readFile(root.settingsFile()), "mini=1\nbackground=0\npath=\n");

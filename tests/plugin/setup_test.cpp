@@ -1,11 +1,12 @@
 // The setup dialog as a user drives it: opened with the Setup button, edited
 // with the remote, saved with green or left with exit; and its About box.
+#include "setup.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "playerfixture.h"
 #include "scenario.h"
-#include "setup.h"
 #include "services/trace.h"
 
 namespace {
@@ -40,7 +41,8 @@ TEST_F(Setup, GeometryTextsAndHelp) {
         {"eLabel", "Path:", 10, 10, 60, 30, "", nullptr},
         {"eTextInputField", "", 65, 10, 255, 30, "Press OK to edit", nullptr},
         {"eCheckbox", "use small window", 10, 50, 330, 30, "activated minimum window", nullptr},
-        {"eCheckbox", "background-picture [mvi]", 10, 90, 330, 30, "activated Picture by next start", nullptr},
+        {"eCheckbox", "background-picture [mvi]", 10, 90, 330, 30, "activated Picture by next start",
+         nullptr},
         {"eButton", "save", 10, 140, 130, 30, "save changes and return", "green"},
         {"eButton", "About...", 190, 140, 130, 30, "show current Info's", "blue"},
         {"eStatusBar", nullptr, 10, 190, 310, 30, "", nullptr},
@@ -141,7 +143,8 @@ TEST_F(Setup, TypedPathIsSavedAndListedAtOnce) {
     Scenario s;
     // The field holds the root's path; typing appends at the cursor.
     s.keys(openSetup).keys("ok,text:music,ok,green").then([&] {
-        window<vorbisplay>()->list->forEachEntry([&](eListBoxEntryText* e) { listed.push_back(e->getText()); });
+        window<vorbisplay>()->list->forEachEntry(
+            [&](eListBoxEntryText* e) { listed.push_back(e->getText()); });
     });
     s.keys("exit");
     EXPECT_EQ(s.run(), 0);
@@ -236,7 +239,8 @@ TEST_F(Setup, LeavingWithoutSavingWritesNothingYetRereadsAndRescans) {
     s.keys(openSetup).then([&] { root.write("/var/qelbar/config/rodere_varoer.conf", changed); });
     s.keys("ok,text:/typed,ok,exit").then([&] {
         path = window<vorbisplay>()->path;
-        window<vorbisplay>()->list->forEachEntry([&](eListBoxEntryText* e) { listed.push_back(e->getText()); });
+        window<vorbisplay>()->list->forEachEntry(
+            [&](eListBoxEntryText* e) { listed.push_back(e->getText()); });
     });
     s.keys("exit");
     EXPECT_EQ(s.run(), 0);

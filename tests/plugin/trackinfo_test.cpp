@@ -27,7 +27,7 @@ protected:
         return path;
     }
     static std::vector<std::string> labels(const vorbisplay& w) {
-        return {w.lbTitle->getText(), w.lbArtist->getText(), w.lbAlbum->getText(),
+        return {w.lbTitle->getText(), w.lbArtist->getText(),  w.lbAlbum->getText(),
                 w.lbRate->getText(),  w.lbChannel->getText(), w.lbTime->getText()};
     }
     testing_support::FakeDecoder decoder{root};
@@ -42,7 +42,7 @@ TEST(TrackTime, SecondsTable) {
         {185 * 44100 + 22050, 44100, 185},  // the fraction is dropped
         {3725LL * 48000, 48000, 3725},
         {0, 44100, 0},
-        {-131, 44100, 0},  // an error total from the library
+        {-131, 44100, 0},                          // an error total from the library
         {(1LL << 32) * 8000 + 5 * 8000, 8000, 5},  // only the low 32 bits count
     };
     for (const auto& c : cases) EXPECT_EQ(tracktime::lengthSeconds(c.total, c.rate), c.seconds) << c.total;
@@ -58,11 +58,18 @@ TEST_F(TrackInfo, LabelsFromCommentsRateChannelsAndLength) {
         const char* album;
     } cases[] = {
         {"none", {}, "", "", ""},
-        {"lower", {"title=Quiet Hours", "artist=Mira Volk", "album=North"}, "Quiet Hours", "Mira Volk", "North"},
+        {"lower",
+         {"title=Quiet Hours", "artist=Mira Volk", "album=North"},
+         "Quiet Hours",
+         "Mira Volk",
+         "North"},
         {"upper", {"TITLE=T2", "ARTIST=A2", "ALBUM=B2"}, "T2", "A2", "B2"},
         {"mixed case", {"Title=Mixed", "aRtIsT=Mixed Artist"}, "Mixed", "Mixed Artist", ""},
-        {"empty lower beside upper", {"title=", "TITLE=Upper Wins", "artist=a", "ARTIST=not this"},
-         "Upper Wins", "a", ""},
+        {"empty lower beside upper",
+         {"title=", "TITLE=Upper Wins", "artist=a", "ARTIST=not this"},
+         "Upper Wins",
+         "a",
+         ""},
         {"line feed in a comment", {"title=first\nALBUM=smuggled", "artist=x=y"}, "first", "x=y", "smuggled"},
     };
     writeSettings("0", "0", musicDir());
@@ -77,10 +84,10 @@ TEST_F(TrackInfo, LabelsFromCommentsRateChannelsAndLength) {
         const std::string file = ogg("case" + std::to_string(i++) + ".ogg", spec);
         auto w = makePlayer();
         playFile(*w, file);
-        EXPECT_EQ(labels(*w), (std::vector<std::string>{std::string("Title: ") + c.title,
-                                                        std::string("Artist: ") + c.artist,
-                                                        std::string("Album: ") + c.album, "Samplerate: 22050 Hz",
-                                                        "Channel: 1", "Time:   0:2"}));
+        EXPECT_EQ(labels(*w), (std::vector<std::string>{
+                                  std::string("Title: ") + c.title, std::string("Artist: ") + c.artist,
+                                  std::string("Album: ") + c.album, "Samplerate: 22050 Hz", "Channel: 1",
+                                  "Time:   0:2"}));
         ASSERT_TRUE(testing_support::runLoopUntil([&] { return w->app == nullptr; }));
     }
 }
@@ -123,7 +130,8 @@ TEST_F(TrackInfo, DumpFileHoldsEveryCommentInOrder) {
     writeSettings("0", "0", musicDir());
     auto w = makePlayer();
     playFile(*w, file);
-    EXPECT_EQ(testing_support::readFile(root.commentDump()), "TITLE=Tide\ntitle=\nx=1=2\nmulti=a\nb\nÄÖÜ=ünïcödé\n");
+    EXPECT_EQ(testing_support::readFile(root.commentDump()),
+              "TITLE=Tide\ntitle=\nx=1=2\nmulti=a\nb\nÄÖÜ=ünïcödé\n");
     EXPECT_EQ(w->lbTitle->getText(), "Title: Tide");
     EXPECT_EQ(w->lbChannel->getText(), "Channel: 2");
     EXPECT_EQ(w->lbRate->getText(), "Samplerate: 44100 Hz");

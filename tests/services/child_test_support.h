@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "process/cmdline.h"
 #include "econsole.h"
 #include "loop/eventloop.h"
+#include "process/cmdline.h"
 #include "services/services.h"
 #include "services/trace.h"
 

@@ -13,14 +13,16 @@ namespace {
 std::string unhex(const std::string& h) {
     if (h == "-") return "";
     std::string out;
-    for (size_t i = 0; i + 1 < h.size(); i += 2) out += static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16));
+    for (size_t i = 0; i + 1 < h.size(); i += 2)
+        out += static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16));
     return out;
 }
 
 }  // namespace
 
 FakeDecoder::FakeDecoder(const TempRoot& root, const std::string& at)
-    : log_(root.path("fake-decoder.log")), holdFile_(root.path("fake-decoder.release")),
+    : log_(root.path("fake-decoder.log")),
+      holdFile_(root.path("fake-decoder.release")),
       command_(root.path(at)) {
     ::unlink(command_.c_str());
     if (::symlink(TOOLS_DIR "/fake_decoder", command_.c_str()) != 0) std::abort();
@@ -47,11 +49,17 @@ void FakeDecoder::hold(bool on) {
     }
 }
 
-void FakeDecoder::release() { std::ofstream(holdFile_).put('x'); }
+void FakeDecoder::release() {
+    std::ofstream(holdFile_).put('x');
+}
 
-void FakeDecoder::lifetimeMs(int ms) { ::setenv("FAKE_DECODER_MS", std::to_string(ms).c_str(), 1); }
+void FakeDecoder::lifetimeMs(int ms) {
+    ::setenv("FAKE_DECODER_MS", std::to_string(ms).c_str(), 1);
+}
 
-void FakeDecoder::exitCode(int code) { ::setenv("FAKE_DECODER_EXIT", std::to_string(code).c_str(), 1); }
+void FakeDecoder::exitCode(int code) {
+    ::setenv("FAKE_DECODER_EXIT", std::to_string(code).c_str(), 1);
+}
 
 std::vector<FakeDecoder::Run> FakeDecoder::runs() const {
     std::vector<Run> runs;

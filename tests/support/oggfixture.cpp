@@ -13,8 +13,8 @@ namespace testing_support {
 
 bool makeOgg(const std::string& path, const OggSpec& spec) {
     const std::string tool = std::string(TOOLS_DIR) + "/make_ogg";
-    std::vector<std::string> args = {tool, path, "--rate", std::to_string(spec.rate), "--channels",
-                                     std::to_string(spec.channels)};
+    std::vector<std::string> args = {
+        tool, path, "--rate", std::to_string(spec.rate), "--channels", std::to_string(spec.channels)};
     if (spec.samples >= 0) {
         args.insert(args.end(), {"--samples", std::to_string(spec.samples)});
     } else {

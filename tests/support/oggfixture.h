@@ -10,7 +10,7 @@ struct OggSpec {
     int rate = 44100;
     int channels = 2;
     double seconds = 1.0;
-    long samples = -1;  // exact per-channel sample count when >= 0, overrides seconds
+    long samples = -1;                  // exact per-channel sample count when >= 0, overrides seconds
     std::vector<std::string> comments;  // "KEY=VALUE", written as given, in order
 };
 

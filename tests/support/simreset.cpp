@@ -1,8 +1,8 @@
 #include "simreset.h"
 
 #include "services/services.h"
-#include "toolkit/skin.h"
 #include "testing/test_hooks.h"
+#include "toolkit/skin.h"
 
 namespace testing_support {
 
@@ -11,6 +11,8 @@ void resetHost() {
     sim::resetToolkit();
 }
 
-void setFontSize(int size) { sim::setFontSize(size); }
+void setFontSize(int size) {
+    sim::setFontSize(size);
+}
 
 }  // namespace testing_support

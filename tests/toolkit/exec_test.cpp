@@ -1,8 +1,8 @@
 #include <string>
 #include <vector>
 
-#include "loop/eventloop.h"
 #include "ewindow.h"
+#include "loop/eventloop.h"
 #include "toolkit_fixture.h"
 
 using ExecTest = ToolkitTest;

@@ -3,8 +3,8 @@
 #include "ebutton.h"
 #include "emessagebox.h"
 #include "ewindow.h"
-#include "toolkit_fixture.h"
 #include "services/trace.h"
+#include "toolkit_fixture.h"
 
 using MessageBoxTest = ToolkitTest;
 

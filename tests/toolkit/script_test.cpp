@@ -6,8 +6,8 @@
 
 #include "ebutton.h"
 #include "etextinputfield.h"
-#include "loop/eventloop.h"
 #include "ewindow.h"
+#include "loop/eventloop.h"
 #include "toolkit_fixture.h"
 
 namespace {

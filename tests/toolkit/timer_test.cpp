@@ -1,10 +1,10 @@
 #include <memory>
 
 #include "etimer.h"
-#include "loop/eventloop.h"
 #include "loop.h"
-#include "toolkit_fixture.h"
+#include "loop/eventloop.h"
 #include "services/trace.h"
+#include "toolkit_fixture.h"
 
 using testing_support::runLoopFor;
 using testing_support::runLoopUntil;

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "ewidget.h"
-#include "toolkit/registry.h"
 #include "loop/script.h"
 #include "simreset.h"
+#include "toolkit/registry.h"
 
 class ToolkitTest : public ::testing::Test {
 protected:

@@ -36,13 +36,17 @@ struct Options {
     std::vector<std::string> comments;
 };
 
-[[noreturn]] void fail(const std::string& message) { throw std::runtime_error(message); }
+[[noreturn]] void fail(const std::string& message) {
+    throw std::runtime_error(message);
+}
 
 // A bad command line; the usage text goes with its message.
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
-[[noreturn]] void usageError(const std::string& message) { throw UsageError(message); }
+[[noreturn]] void usageError(const std::string& message) {
+    throw UsageError(message);
+}
 
 const char* const kUsage =
     "usage: make_ogg OUT.ogg --rate R --channels C (--seconds S | --samples N)\n"
@@ -53,8 +57,8 @@ long long parseInteger(const std::string& option, const char* text, long long mi
     char* end = nullptr;
     long long value = std::strtoll(text, &end, 10);
     if (errno != 0 || end == text || *end != '\0' || value < min || value > max)
-        usageError(option + ": not a whole number from " + std::to_string(min) + " to " + std::to_string(max) +
-             ": " + text);
+        usageError(option + ": not a whole number from " + std::to_string(min) + " to " +
+                   std::to_string(max) + ": " + text);
     return value;
 }
 
@@ -75,18 +79,29 @@ Options parseOptions(int argc, char** argv) {
             if (i + 1 >= argc) usageError(arg + " needs a value");
             return argv[++i];
         };
-        if (arg == "--rate") o.rate = parseInteger(arg, value(), 1, 1000000);
-        else if (arg == "--channels") o.channels = parseInteger(arg, value(), 1, 255);
-        else if (arg == "--seconds") o.seconds = parseReal(arg, value());
-        else if (arg == "--samples") o.samples = parseInteger(arg, value(), 0, (1LL << 40));
-        else if (arg == "--tone") o.toneHz = parseReal(arg, value());
-        else if (arg == "--serial") o.serial = parseInteger(arg, value(), 0, 0x7fffffff);
-        else if (arg == "--comment") o.comments.emplace_back(value());
-        else if (arg.size() > 1 && arg[0] == '-') usageError("unknown option " + arg);
-        else if (o.out.empty()) o.out = arg;
-        else usageError("more than one output file");
+        if (arg == "--rate")
+            o.rate = parseInteger(arg, value(), 1, 1000000);
+        else if (arg == "--channels")
+            o.channels = parseInteger(arg, value(), 1, 255);
+        else if (arg == "--seconds")
+            o.seconds = parseReal(arg, value());
+        else if (arg == "--samples")
+            o.samples = parseInteger(arg, value(), 0, (1LL << 40));
+        else if (arg == "--tone")
+            o.toneHz = parseReal(arg, value());
+        else if (arg == "--serial")
+            o.serial = parseInteger(arg, value(), 0, 0x7fffffff);
+        else if (arg == "--comment")
+            o.comments.emplace_back(value());
+        else if (arg.size() > 1 && arg[0] == '-')
+            usageError("unknown option " + arg);
+        else if (o.out.empty())
+            o.out = arg;
+        else
+            usageError("more than one output file");
     }
-    if (o.out.empty() || o.rate == 0 || o.channels == 0) usageError("missing output file, --rate or --channels");
+    if (o.out.empty() || o.rate == 0 || o.channels == 0)
+        usageError("missing output file, --rate or --channels");
     if ((o.seconds >= 0) == (o.samples >= 0)) usageError("give exactly one of --seconds and --samples");
     if (o.samples < 0) {
         const double samples = o.seconds * static_cast<double>(o.rate);
@@ -260,7 +275,9 @@ void encode(const Options& o) {
 extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
     return "leak:vorbis_encode_setup_init\n";
 }
-extern "C" __attribute__((used)) const char* __lsan_default_options() { return "print_suppressions=0"; }
+extern "C" __attribute__((used)) const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
 
 int main(int argc, char** argv) {
     try {
