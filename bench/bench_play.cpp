@@ -3,7 +3,8 @@
 // against the bare calls that the user-visible result needs, in the same run.
 //
 //   bench_play time PAIRS        green key and track step, wall and CPU
-//   bench_play syscalls          one marked green key and one marked bare call,
+//   bench_play syscalls          marked green keys (the second where the old
+//                                comment dump is longer) and one marked bare call,
 //                                to be run under strace -y -o FILE
 //   bench_play parse FILE        the rows of such a trace: bytes read from the
 //                                track, system calls split by whom they serve
@@ -235,13 +236,19 @@ int syscalls() {
     const bool started = measuredGreen(p);
     bench::mark("green-end");
     p.stop();
+    // As after a track with longer comments: the dump must be cut this time.
+    std::ofstream(box.root.commentDump()) << std::string(4096, 'x') << '\n';
+    bench::mark("shorter-begin");
+    const bool restarted = measuredGreen(p);
+    bench::mark("shorter-end");
+    p.stop();
     bench::mark("bare-begin");
     const ogg_int64_t total = bareInfo(box);
     bench::mark("bare-info");
     const pid_t pid = bareSpawn(box);
     bench::mark("bare-end");
     reap(pid);
-    return started && total > 0 && pid > 0 ? 0 : 1;
+    return started && restarted && total > 0 && pid > 0 ? 0 : 1;
 }
 
 // What one marked stretch of an strace -y trace did.
@@ -334,6 +341,8 @@ int parse(const std::string& file) {
                {double(b.track + b.dumpWrite + b.lookups + b.other)});
     bench::row("  on the track's file", "", {double(g.track)}, {double(b.track)});
     bench::row("  the plug-in's own on the dump file", "", {double(g.dumpWrite)});
+    bench::row("    the same after a track with longer comments", "",
+               {double(stretches["shorter-begin"].dumpWrite)});
     bench::row("  the host's lookups of the dump file", "", {double(g.lookups)});
     bench::row("green key: system calls in all", "", {double(g.track + g.dumpWrite + g.lookups + g.other)},
                {double(b.track + b.other + s.track + s.other)});
