@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "scenario.h"
-#include "services/services.h"
+#include "services/decoderstart.h"
 #include "services/trace.h"
 #include "simreset.h"
 #include "temproot.h"
