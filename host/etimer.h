@@ -26,6 +26,7 @@ public:
     // `msec` milliseconds unless singleShot.
     void start(int msec, bool singleShot = true);
     void stop();
+    // Stand-in only, not the box's host.
     bool isActive() const;
 
     sigc::signal<void()> timeout;

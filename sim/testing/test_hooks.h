@@ -2,6 +2,8 @@
 // For tests only: the stand-in host's resets and counters. Nothing of the
 // host's interface, the plug-in or boxsim calls them.
 #include <cstddef>
+#include <string>
+#include <vector>
 
 namespace sim {
 
@@ -19,6 +21,12 @@ void resetServices();
 void resetEventLoop();
 // Timers scheduled on the loop.
 std::size_t pendingTimerCount();
+
+// Every trace event recorded since the last clearTrace(), in order.
+const std::vector<std::string>& traceEvents();
+// The recorded events whose "ev" is `ev`.
+std::vector<std::string> traceEvents(const std::string& ev);
+void clearTrace();
 
 // Containers that exist (not yet deleted).
 std::size_t liveContainerCount();

@@ -7,6 +7,7 @@
 #include "services/trace.h"
 #include "simreset.h"
 #include "temproot.h"
+#include "testing/test_hooks.h"
 #include "vorbisplay.h"
 
 namespace {
