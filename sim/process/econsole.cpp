@@ -19,10 +19,10 @@
 #include "loop/fdwatch.h"
 #include "loop/timerevent.h"
 #include "process/childspawn.h"
-#include "process/cmdline.h"
 #include "process/exitwatch.h"
 #include "process/killescalation.h"
 #include "process/orphanreaper.h"
+#include "process/splitcommandline.h"
 #include "services/trace.h"
 #include "testing/test_hooks.h"
 
@@ -141,20 +141,20 @@ void eConsoleAppContainer::Impl::onReadable(bool isStdout) {
 void eConsoleAppContainer::Impl::stopOutput() {
     for (Output* o : {&out, &err}) {
         o->watch.cancel();
-        o->fd.reset();
+        o->fd.close();
     }
 }
 
 bool eConsoleAppContainer::Impl::readOutput(Output& o, size_t budget) {
     if (deleted) return false;
     char buf[64 * 1024];
-    while (o.fd.valid() && budget > 0) {
+    while (o.fd && budget > 0) {
         const ssize_t n = ::read(o.fd.get(), buf, std::min(sizeof buf, budget));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EAGAIN) return true;
         if (n <= 0) {  // end of file, or an error that will not go away
             o.watch.cancel();
-            o.fd.reset();
+            o.fd.close();
             return true;
         }
         budget -= static_cast<size_t>(n);

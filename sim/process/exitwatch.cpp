@@ -34,7 +34,7 @@ ExitWatch::ExitWatch(pid_t pid, UniqueFd pidfd, std::function<void(int)> onExit)
 }
 
 void ExitWatch::startWatching() {
-    if (pidfd_.valid())
+    if (pidfd_)
         pidfdWatch_.start(pidfd_.get(), POLLIN);
     else
         pollTimer_.schedule(kPollInterval);
@@ -61,7 +61,7 @@ bool ExitWatch::poll() {
     if (r == 0) return false;  // still running
     reaped_ = true;
     stopWatching();
-    pidfd_.reset();
+    pidfd_.close();
     const int status = r == pid_ ? exitStatusFromWait(waitStatus) : kUnknownStatus;
     // A copy on the stack: the handler may destroy this watch.
     std::function<void(int)> onExit = std::move(onExit_);
@@ -78,7 +78,7 @@ int ExitWatch::reapBlocking() {
         r = waitpid(pid_, &waitStatus, 0);
     } while (r < 0 && errno == EINTR);
     reaped_ = true;
-    pidfd_.reset();
+    pidfd_.close();
     return r == pid_ ? exitStatusFromWait(waitStatus) : kUnknownStatus;
 }
 

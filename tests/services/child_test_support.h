@@ -15,7 +15,7 @@
 
 #include "econsole.h"
 #include "loop/eventloop.h"
-#include "process/cmdline.h"
+#include "process/splitcommandline.h"
 #include "services/trace.h"
 #include "testing/test_hooks.h"
 
