@@ -50,7 +50,7 @@
 #include <vector>
 
 #include "loop/eventloop.h"
-#include "services/services.h"
+#include "testing/test_hooks.h"
 #include "services/trace.h"
 #include "toolkit/keys.h"
 #include "vorbisplay.h"

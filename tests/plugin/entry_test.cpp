@@ -3,10 +3,11 @@
 #include <unistd.h>
 
 #include "scenario.h"
-#include "services/services.h"
+#include "services/decoderstart.h"
 #include "services/trace.h"
 #include "simreset.h"
 #include "temproot.h"
+#include "testing/test_hooks.h"
 #include "vorbisplay.h"
 
 namespace {

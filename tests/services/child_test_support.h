@@ -15,9 +15,9 @@
 
 #include "econsole.h"
 #include "loop/eventloop.h"
-#include "process/cmdline.h"
-#include "services/services.h"
+#include "process/splitcommandline.h"
 #include "services/trace.h"
+#include "testing/test_hooks.h"
 
 namespace child_tests {
 
@@ -83,7 +83,7 @@ struct Reports {
 class ChildProcessTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        sim::EventLoop::instance().reset();
+        sim::resetEventLoop();
         sim::resetServices();
         sim::clearTrace();
         exitsBefore_ = sim::EventLoop::instance().childExitCount();
@@ -93,7 +93,7 @@ protected:
         // Deleted containers' children are reaped from the loop; give it the chance.
         EXPECT_TRUE(runUntil([] { return sim::pendingOrphanCount() == 0; })) << "a child was not reaped";
         sim::resetServices();
-        sim::EventLoop::instance().reset();
+        sim::resetEventLoop();
     }
 
     // A container the fixture deletes at the end, with its reports attached.

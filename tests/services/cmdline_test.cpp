@@ -1,5 +1,5 @@
 // Splitting command lines and quoting arguments for them.
-#include "process/cmdline.h"
+#include "process/splitcommandline.h"
 
 #include <gtest/gtest.h>
 

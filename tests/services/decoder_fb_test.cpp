@@ -6,8 +6,8 @@
 
 #include "edecoder.h"
 #include "efb.h"
-#include "services/services.h"
 #include "services/trace.h"
+#include "testing/test_hooks.h"
 
 namespace {
 
