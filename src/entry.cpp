@@ -5,6 +5,7 @@
 
 #include "boxpaths.h"
 #include "settings.h"
+#include "stdfile.h"
 #include "vorbisplay.h"
 
 namespace {
@@ -18,10 +19,9 @@ bool findDecoder(char* buffer, std::size_t size) {
     for (const char* fixed : boxpaths::decoderCommands) {
         const eString candidate = boxpaths::resolve(fixed);
         if (candidate.size() >= size) continue;
-        std::FILE* f = std::fopen(candidate.c_str(), "re");
+        const stdFile f(std::fopen(candidate.c_str(), "re"));
         if (!f) continue;
         std::memcpy(buffer, candidate.c_str(), candidate.size() + 1);
-        std::fclose(f);
         return true;
     }
     return false;

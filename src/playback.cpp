@@ -5,6 +5,7 @@
 #include "dirstream.h"
 #include "musicentry.h"
 #include "namematch.h"
+#include "stdfile.h"
 #include "vorbisplay.h"
 
 void vorbisplay::play() {
@@ -24,14 +25,11 @@ void vorbisplay::play() {
 
     eString name;
     name.sprintf("%s", file.c_str());
-    std::FILE* f = std::fopen(name.c_str(), "re");
-    if (!f) return;
+    stdFile track(std::fopen(name.c_str(), "re"));
+    if (!track) return;
+    showTrackInfo(std::move(track), name);
 
-    showTrackInfo(f, name);
-    ov_clear(&vf);
-
-    if (app) delete app;  // ends the previous track
-    app = nullptr;
+    endTrack();  // the previous one
     app = new eConsoleAppContainer(cmdline::decoderCommand(command, name));
     app->appClosed.connect(SigC::slot(*this, &vorbisplay::vorbisClosed));
 }
@@ -76,9 +74,14 @@ void vorbisplay::playall() {
 
 void vorbisplay::vorbisClosed(int) {
     sleep(1);  // the pause between tracks; the event loop stands still meanwhile
-    if (app) delete app;
-    app = nullptr;
+    endTrack();
     if (!playlist.empty()) timer.start(1, true);
+}
+
+// Deleting the container ends a decoder that still runs.
+void vorbisplay::endTrack() {
+    delete app;
+    app = nullptr;
 }
 
 int vorbisplay::eventHandler(const eWidgetEvent& event) {

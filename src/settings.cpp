@@ -10,7 +10,8 @@
 
 #include "boxpaths.h"
 #include "einfo.h"
-#include "unique_fd.h"
+#include "stdfile.h"
+#include "uniquefd.h"
 
 namespace settings {
 
@@ -27,11 +28,10 @@ void readPathAndMini(eString& path, eString& mini) {
     mini = "0";
     const eString name = file();
     // The open only tells whether the file can be read; the values come through getInfo.
-    std::FILE* f = std::fopen(name.c_str(), "re");
+    const stdFile f(std::fopen(name.c_str(), "re"));
     if (!f) return;
     path = getInfo(name.c_str(), "path");
     mini = getInfo(name.c_str(), "mini");
-    std::fclose(f);
 }
 
 eString format(const eString& mini, const eString& background, const eString& path) {
@@ -56,7 +56,7 @@ bool writeAll(int fd, const eString& text) {
 }
 
 bool syncDirectory(const eString& dir) {
-    unique_fd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    uniqueFd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     return d && ::fsync(d.get()) == 0;
 }
 
@@ -70,7 +70,7 @@ bool write(const eString& mini, const eString& background, const eString& path) 
                                                : target.substr(0, slash);
 
     eString tmp = target + ".XXXXXX";
-    unique_fd fd(::mkostemp(&tmp[0], O_CLOEXEC));
+    uniqueFd fd(::mkostemp(&tmp[0], O_CLOEXEC));
     if (!fd) return false;  // no directory, no right to write: nothing is written
 
     // A new file gets the mode the old one had (a plain 0644 when there was none).

@@ -92,9 +92,7 @@ void setup::about() {
 }
 
 void vorbisplay::setupload() {
-    // Deleting the container ends the track; no kill first.
-    if (app) delete app;
-    app = nullptr;
+    endTrack();  // no kill first
     hide();
     setup dialog(fontsize, path, mini, background);
     dialog.show();

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "commentdump.h"
+#include "trackreader.h"
 #include "tracktime.h"
 #include "vorbisplay.h"
 
@@ -17,12 +18,12 @@ eString lookup(const eString& dump, const char* lower, const char* upper) {
 
 }  // namespace
 
-void vorbisplay::showTrackInfo(std::FILE* file, const eString& fullPath) {
-    if (ov_open(file, &vf, nullptr, 0) < 0) {
+void vorbisplay::showTrackInfo(stdFile file, const eString& fullPath) {
+    trackReader track(vf, std::move(file));  // closes the file and clears vf on every way out
+    if (track.open() < 0) {
         eString message;
         message.sprintf("not ogg-file %s", fullPath.c_str());
         std::perror(message.c_str());
-        std::fclose(file);  // the library did not take it over
         return;
     }
 

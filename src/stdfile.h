@@ -1,0 +1,31 @@
+#pragma once
+// Owns a standard file and closes it when it goes.
+#include <cstdio>
+
+class stdFile {
+public:
+    explicit stdFile(std::FILE* file = nullptr) : file_(file) {}
+    stdFile(stdFile&& other) noexcept : file_(other.release()) {}
+    stdFile& operator=(stdFile&& other) noexcept {
+        if (this != &other) reset(other.release());
+        return *this;
+    }
+    stdFile(const stdFile&) = delete;
+    stdFile& operator=(const stdFile&) = delete;
+    ~stdFile() { reset(); }
+
+    std::FILE* get() const { return file_; }
+    explicit operator bool() const { return file_ != nullptr; }
+    std::FILE* release() {
+        std::FILE* file = file_;
+        file_ = nullptr;
+        return file;
+    }
+    void reset(std::FILE* file = nullptr) {
+        if (file_) std::fclose(file_);
+        file_ = file;
+    }
+
+private:
+    std::FILE* file_;
+};
