@@ -9,6 +9,10 @@
 #include "vorbisplay.h"
 
 void vorbisplay::play() {
+    // Whatever chose this track, a next track that vorbisClosed scheduled is
+    // not wanted any more: it would end this one a moment later.
+    cancelNext();
+
     // The file to play. The path is kept whole however long it is: it is never
     // cut to a shorter name, which could be another file.
     eString file;
@@ -75,7 +79,15 @@ void vorbisplay::playall() {
 void vorbisplay::vorbisClosed(int) {
     sleep(1);  // the pause between tracks; the event loop stands still meanwhile
     endTrack();
-    if (!playlist.empty()) timer.start(1, true);
+    if (!playlist.empty()) {
+        timer.start(1, true);
+        nextPending = true;
+    }
+}
+
+void vorbisplay::cancelNext() {
+    timer.stop();
+    nextPending = false;
 }
 
 // Deleting the container ends a decoder that still runs.
@@ -85,9 +97,12 @@ void vorbisplay::endTrack() {
 }
 
 int vorbisplay::eventHandler(const eWidgetEvent& event) {
-    if (event.type == eWidgetEvent::evtAction && event.action == &i_cursorActions->cancel && app) {
+    if (event.type == eWidgetEvent::evtAction && event.action == &i_cursorActions->cancel &&
+        (app || nextPending)) {
+        // Stops a playing queue also in the pause between two of its tracks.
         playlist.clear();
-        app->kill();
+        cancelNext();
+        if (app) app->kill();
         return 1;
     }
     return eWindow::eventHandler(event);

@@ -93,6 +93,7 @@ void setup::about() {
 
 void vorbisplay::setupload() {
     endTrack();  // no kill first
+    cancelNext();
     hide();
     setup dialog(fontsize, path, mini, background);
     dialog.show();

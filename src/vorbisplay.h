@@ -59,6 +59,10 @@ private:
     void showTrackInfo(stdFile file, const eString& fullPath);
     // Deletes the running track's container, if any, and sets `app` to null.
     void endTrack();
+    // Stops the timer that would start the next queued track.
+    void cancelNext();
+
+    bool nextPending = false;  // `timer` runs to start the next queued track
     void layoutButtons(int W, int H);
     void layoutLabels(int W);
 };
