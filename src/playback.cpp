@@ -1,4 +1,5 @@
 // Choosing what to play, the play queue, and starting and ending the decoder.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "commandline.h"
@@ -29,8 +30,11 @@ void vorbisplay::play() {
 
     eString name;
     name.sprintf("%s", file.c_str());
-    stdFile track(std::fopen(name.c_str(), "re"));
-    if (!track) return;
+    // Only a regular file is played: reading a FIFO or a device could stall
+    // the player, and the decoder could not play it either.
+    bool regular = false;
+    stdFile track = stdFile::openForReading(name.c_str(), &regular);
+    if (!track || !regular) return;
     showTrackInfo(std::move(track), name);
 
     endTrack();  // the previous one
@@ -66,8 +70,11 @@ void vorbisplay::playall() {
             if (namematch::isDotEntry(name)) continue;
             upper.assign(name);
             upper.upper();
-            // No type test here: a directory with a music name is queued too.
             if (!namematch::isMusic(upper)) continue;
+            // Only regular files (links followed), as play() takes only those:
+            // a directory or FIFO queued would end the chain when its turn comes.
+            struct stat st;
+            if (::fstatat(dir.fd(), name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
             entryPath.assign(path).append("/").append(name);
             playlist.push_back(entryPath);
         }

@@ -27,11 +27,14 @@ void readPathAndMini(eString& path, eString& mini) {
     path = "/";
     mini = "0";
     const eString name = file();
-    // The open only tells whether the file can be read; the values come through getInfo.
-    const stdFile f(std::fopen(name.c_str(), "re"));
+    // The open only tells whether the file can be read; the values come through
+    // getInfo. Something else than a regular file there (a FIFO, a device)
+    // reads as an empty file.
+    bool regular = false;
+    const stdFile f = stdFile::openForReading(name.c_str(), &regular);
     if (!f) return;
-    path = getInfo(name.c_str(), "path");
-    mini = getInfo(name.c_str(), "mini");
+    path = regular ? getInfo(name.c_str(), "path") : eString();
+    mini = regular ? getInfo(name.c_str(), "mini") : eString();
 }
 
 eString format(const eString& mini, const eString& background, const eString& path) {

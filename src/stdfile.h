@@ -14,6 +14,12 @@ public:
     stdFile& operator=(const stdFile&) = delete;
     ~stdFile() { reset(); }
 
+    // Opens `path` for reading like fopen(path, "r"), except that it never
+    // waits: a FIFO opens at once whether or not anything writes to it.
+    // `regular` tells whether it is a regular file (links followed); only a
+    // regular file is read or played by the plug-in. Null when it does not open.
+    static stdFile openForReading(const char* path, bool* regular = nullptr);
+
     std::FILE* get() const { return file_; }
     explicit operator bool() const { return file_ != nullptr; }
     std::FILE* release() {
