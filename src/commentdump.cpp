@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "boxpaths.h"
-#include "unique_fd.h"
+#include "uniquefd.h"
 
 namespace commentdump {
 
@@ -15,7 +15,7 @@ eString file() {
 
 std::FILE* openForWriting() {
     // O_NONBLOCK: a fifo planted at the name must not stall the player.
-    unique_fd fd(::open(file().c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644));
+    uniqueFd fd(::open(file().c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644));
     if (!fd) return nullptr;
     struct stat st;
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != ::geteuid())
