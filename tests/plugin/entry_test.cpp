@@ -4,9 +4,10 @@
 
 #include "hosttest.h"
 #include "scenario.h"
-#include "services/services.h"
+#include "services/decoderstart.h"
 #include "services/trace.h"
 #include "temproot.h"
+#include "testing/test_hooks.h"
 #include "vorbisplay.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "loop/eventloop.h"
 #include "playerfixture.h"
 #include "services/trace.h"
+#include "testing/test_hooks.h"
 #include "toolkit/keys.h"
 
 namespace {

@@ -89,7 +89,7 @@ TEST_F(ChildProcessTest, ChildIgnoringTermIsKilledAfterTheGracePeriod) {
     child.kill();
     ASSERT_TRUE(runLoopUntil([&] { return !reports.exits.empty(); }));
     EXPECT_EQ(reports.exits, std::vector<int>{128 + SIGKILL});
-    EXPECT_EQ(sim::EventLoop::instance().pendingTimers(), 0u) << "escalation timer left behind";
+    EXPECT_EQ(sim::pendingTimerCount(), 0u) << "escalation timer left behind";
 }
 
 TEST_F(ChildProcessTest, DeletingARunningContainerEndsTheChildWithoutAnExit) {

@@ -15,9 +15,10 @@
 #include "hosttest.h"
 #include "loop.h"
 #include "loop/eventloop.h"
-#include "services/services.h"
+#include "process/splitcommandline.h"
 #include "services/trace.h"
 #include "shellquote.h"
+#include "testing/test_hooks.h"
 
 namespace child_tests {
 

@@ -1,11 +1,10 @@
 // Splitting command lines, and the tests' quoting of arguments for them.
-#include "process/cmdline.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "process/splitcommandline.h"
 #include "shellquote.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "edecoder.h"
 #include "efb.h"
 #include "hosttest.h"
-#include "services/services.h"
 #include "services/trace.h"
+#include "testing/test_hooks.h"
 
 namespace {
 
