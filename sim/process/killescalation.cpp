@@ -1,13 +1,20 @@
 #include "process/killescalation.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <set>
+#include <string>
 #include <vector>
+
+#include "process/uniquefd.h"
 
 namespace sim {
 namespace {
@@ -18,9 +25,61 @@ std::set<KillEscalation*>& trackedGroups() {
     return *all;
 }
 
-void sleepBriefly() {
-    const timespec step{0, 5 * 1000 * 1000};
-    nanosleep(&step, nullptr);
+// Owns a directory stream.
+class DirStream {
+public:
+    explicit DirStream(const char* path) : dir_(::opendir(path)) {}
+    ~DirStream() {
+        if (dir_) ::closedir(dir_);
+    }
+    DirStream(const DirStream&) = delete;
+    DirStream& operator=(const DirStream&) = delete;
+    DIR* get() const { return dir_; }
+
+private:
+    DIR* dir_;
+};
+
+// The state and process group of process `name` (a /proc entry), from its stat line.
+bool readStat(const char* name, char& state, pid_t& pgrp) {
+    const std::string path = std::string("/proc/") + name + "/stat";
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) return false;
+    char buf[512];
+    const ssize_t n = ::read(fd.get(), buf, sizeof buf - 1);
+    if (n <= 0) return false;
+    buf[n] = '\0';
+    // "pid (comm) state ppid pgrp ...": comm may hold anything, so from the last ')'.
+    const char* close = std::strrchr(buf, ')');
+    int ppid, group;
+    if (!close || std::sscanf(close + 1, " %c %d %d", &state, &ppid, &group) != 3) return false;
+    pgrp = group;
+    return true;
+}
+
+// True while a process of group `pgid` runs: a zombie (a reaped-to-be leader, a
+// killed member its new parent has not reaped yet) counts as gone. Without
+// /proc, whatever kill() still reaches counts.
+bool groupHasLiveMembers(pid_t pgid) {
+    if (pgid <= 0) return false;
+    DirStream proc("/proc");
+    if (!proc.get()) return ::kill(-pgid, 0) == 0;
+    while (const dirent* e = ::readdir(proc.get())) {
+        if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
+        char state;
+        pid_t pgrp;
+        if (readStat(e->d_name, state, pgrp) && pgrp == pgid && state != 'Z' && state != 'X') return true;
+    }
+    return false;
+}
+
+// Blocks until `left()` is false or `deadline` has passed.
+template <typename Pred>
+void waitUntil(EventLoop::Clock::time_point deadline, Pred left) {
+    while (left() && EventLoop::Clock::now() < deadline) {
+        const timespec step{0, 5 * 1000 * 1000};
+        nanosleep(&step, nullptr);
+    }
 }
 
 }  // namespace
@@ -105,33 +164,21 @@ void KillEscalation::onGrace() {
 
 void endAllChildGroups() {
     const std::vector<KillEscalation*> groups(trackedGroups().begin(), trackedGroups().end());
+    const auto anyLeft = [&groups] {
+        for (KillEscalation* g : groups)
+            if (groupHasLiveMembers(g->leader_)) return true;
+        return false;
+    };
     for (KillEscalation* g : groups) {
         g->timer_.cancel();
         g->send(SIGTERM);
     }
-    const auto deadline = EventLoop::Clock::now() + kKillGrace;
-    for (;;) {
-        bool left = false;
-        for (KillEscalation* g : groups) {
-            if (!g->tracking()) continue;
-            if (g->leaderAlive_) {
-                int status;
-                const pid_t r = ::waitpid(g->leader_, &status, WNOHANG);
-                if (r == g->leader_ || (r < 0 && errno == ECHILD)) g->leaderAlive_ = false;
-            }
-            // A zombie leader would still count as a member: reaped first.
-            if (!g->leaderAlive_ && ::kill(-g->leader_, 0) != 0) {
-                g->stopTracking();
-                continue;
-            }
-            left = true;
-        }
-        if (!left || EventLoop::Clock::now() >= deadline) break;
-        sleepBriefly();
-    }
+    waitUntil(EventLoop::Clock::now() + kKillGrace, anyLeft);
+    for (KillEscalation* g : groups)
+        if (groupHasLiveMembers(g->leader_)) g->send(SIGKILL);
+    // SIGKILL is sent at once but takes effect a moment later.
+    waitUntil(EventLoop::Clock::now() + kKillGrace, anyLeft);
     for (KillEscalation* g : groups) {
-        if (!g->tracking()) continue;
-        g->send(SIGKILL);
         if (g->leaderAlive_) {
             int status;
             while (::waitpid(g->leader_, &status, 0) < 0 && errno == EINTR) {
