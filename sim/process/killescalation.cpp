@@ -1,20 +1,15 @@
 #include "process/killescalation.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <set>
-#include <string>
 #include <vector>
 
-#include "process/uniquefd.h"
+#include "process/groupmembers.h"
 
 namespace sim {
 namespace {
@@ -23,54 +18,6 @@ namespace {
 std::set<KillEscalation*>& trackedGroups() {
     static auto* all = new std::set<KillEscalation*>;
     return *all;
-}
-
-// Owns a directory stream.
-class DirStream {
-public:
-    explicit DirStream(const char* path) : dir_(::opendir(path)) {}
-    ~DirStream() {
-        if (dir_) ::closedir(dir_);
-    }
-    DirStream(const DirStream&) = delete;
-    DirStream& operator=(const DirStream&) = delete;
-    DIR* get() const { return dir_; }
-
-private:
-    DIR* dir_;
-};
-
-// The state and process group of process `name` (a /proc entry), from its stat line.
-bool readStat(const char* name, char& state, pid_t& pgrp) {
-    const std::string path = std::string("/proc/") + name + "/stat";
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd) return false;
-    char buf[512];
-    const ssize_t n = ::read(fd.get(), buf, sizeof buf - 1);
-    if (n <= 0) return false;
-    buf[n] = '\0';
-    // "pid (comm) state ppid pgrp ...": comm may hold anything, so from the last ')'.
-    const char* close = std::strrchr(buf, ')');
-    int ppid, group;
-    if (!close || std::sscanf(close + 1, " %c %d %d", &state, &ppid, &group) != 3) return false;
-    pgrp = group;
-    return true;
-}
-
-// True while a process of group `pgid` runs: a zombie (a reaped-to-be leader, a
-// killed member its new parent has not reaped yet) counts as gone. Without
-// /proc, whatever kill() still reaches counts.
-bool groupHasLiveMembers(pid_t pgid) {
-    if (pgid <= 0) return false;
-    DirStream proc("/proc");
-    if (!proc.get()) return ::kill(-pgid, 0) == 0;
-    while (const dirent* e = ::readdir(proc.get())) {
-        if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
-        char state;
-        pid_t pgrp;
-        if (readStat(e->d_name, state, pgrp) && pgrp == pgid && state != 'Z' && state != 'X') return true;
-    }
-    return false;
 }
 
 // Blocks until `left()` is false or `deadline` has passed.
