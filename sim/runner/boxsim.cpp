@@ -7,6 +7,7 @@
 // The key script comes from --keys (comma-separated) or, without it, from
 // standard input, one step a line as the lines arrive.
 #include <dlfcn.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,7 +15,9 @@
 #include <string>
 
 #include "loop/script.h"
+#include "loop/signalwatch.h"
 #include "plugin.h"
+#include "process/killescalation.h"
 #include "services/trace.h"
 #include "toolkit/skin.h"
 
@@ -22,6 +25,22 @@ namespace {
 
 constexpr int kUsageError = 2;
 constexpr int kScriptEnded = 3;
+
+// Every way out once children may exist: their process groups end first.
+[[noreturn]] void endNow(int status) {
+    sim::endAllChildGroups();
+    std::fflush(nullptr);
+    std::_Exit(status);  // the plug-in is mid-run: no destructors
+}
+
+// Dies of `sig` as it would have without the handler, its children's groups ended first.
+void endBySignal(int sig) {
+    sim::endAllChildGroups();
+    std::fflush(nullptr);
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+    std::_Exit(128 + sig);
+}
 
 [[noreturn]] void usage(const std::string& problem) {
     std::fprintf(stderr,
@@ -94,23 +113,25 @@ void checkSteps(const std::string& keys) {
 
 int main(int argc, char** argv) {
     const Options o = parseOptions(argc, argv);
+    // A reader of our output that goes away is no reason to die; writes just fail.
+    ::signal(SIGPIPE, SIG_IGN);
+    const sim::SignalWatch endSignals(sim::EventLoop::instance(), {SIGINT, SIGTERM, SIGHUP}, endBySignal);
 
     if (!o.root.empty()) ::setenv("QELBAR_ROOT", absolutePath(o.root).c_str(), 1);
     if (o.fontSize > 0) sim::setFontSize(o.fontSize);
     if (!o.trace.empty() && !sim::setTraceFile(o.trace)) usage("cannot open trace file " + o.trace);
 
     sim::KeyScript script;
-    script.onInvalidStep = [](const std::string& step) {
-        std::fprintf(stderr, "boxsim: unknown key-script step \"%s\"\n", step.c_str());
-        std::fflush(nullptr);
-        std::_Exit(kUsageError);
-    };
     script.onExhausted = [] {
         std::fprintf(stderr, "boxsim: key script ended before the plug-in returned\n");
-        std::fflush(nullptr);
-        std::_Exit(kScriptEnded);  // the plug-in is mid-run: no destructors
+        endNow(kScriptEnded);
     };
     if (o.haveKeys) {
+        // Steps from standard input keep the script's default: reported and skipped.
+        script.onInvalidStep = [](const std::string& step) {
+            std::fprintf(stderr, "boxsim: unknown key-script step \"%s\"\n", step.c_str());
+            endNow(kUsageError);
+        };
         checkSteps(o.keys);
         script.addSteps(o.keys);
         script.finishInput();
@@ -126,6 +147,7 @@ int main(int argc, char** argv) {
 
     script.install();
     const int result = entry(nullptr);
+    sim::endAllChildGroups();
     std::fflush(nullptr);
     return result;
 }
