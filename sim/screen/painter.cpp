@@ -129,7 +129,7 @@ void Painter::window(const eWidget& win) {
     cairo_fill(cr_);
 
     roundedRect(cr_, x, top, w, h + title, 8);
-    verticalGradient(cr_, y, y + h, kBodyTop, kBodyBottom, 0.94);
+    verticalGradient(cr_, y, y + h, kBodyTop, kBodyBottom, 1.0);
     cairo_fill_preserve(cr_);
     cairo_save(cr_);
     cairo_clip(cr_);
@@ -277,7 +277,7 @@ void Painter::listBox(const eWidget& w, double x, double y) {
     const double width = w.getSize().width, h = w.getSize().height;
     const bool focus = w.hasFocus();
     cairo_rectangle(cr_, x, y, width, h);
-    setColour(cr_, kWell, 0.85);
+    setColour(cr_, kWell);
     cairo_fill_preserve(cr_);
     setColour(cr_, focus ? kHighlight : kButtonEdge);
     cairo_set_line_width(cr_, focus ? 2 : 1);
