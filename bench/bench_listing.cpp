@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "services/services.h"
+#include "testing/test_hooks.h"
 #include "vorbisplay.h"
 
 namespace {

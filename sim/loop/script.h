@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "loop/eventloop.h"
+#include "loop/fdwatch.h"
+#include "loop/timerevent.h"
 
 namespace sim {
 
@@ -81,9 +83,10 @@ private:
     bool waitingForExit_ = false;
     std::uint64_t exitCountAtWait_ = 0;
     EventLoop::Clock::time_point exitDeadline_{};
-    EventLoop::Id deadlineTimer_ = 0;
+    // Wakes the loop when a sleep or a wait:exit runs out, so the idle check runs in time.
+    TimerEvent wake_;
     int fd_ = -1;
-    EventLoop::Id watchId_ = 0;
+    FdWatch input_;
     std::string partialLine_;
     bool installed_ = false;
 };

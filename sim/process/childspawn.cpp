@@ -53,7 +53,7 @@ int aboveStandardFds(UniqueFd& fd) {
     if (fd.get() > 2) return 0;
     const int moved = fcntl(fd.get(), F_DUPFD_CLOEXEC, 3);
     if (moved < 0) return errno;
-    fd.reset(moved);
+    fd = UniqueFd(moved);
     return 0;
 }
 
@@ -61,8 +61,8 @@ int aboveStandardFds(UniqueFd& fd) {
 int makePipe(UniqueFd& readEnd, UniqueFd& writeEnd) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return errno;
-    readEnd.reset(fds[0]);
-    writeEnd.reset(fds[1]);
+    readEnd = UniqueFd(fds[0]);
+    writeEnd = UniqueFd(fds[1]);
     if (int rc = aboveStandardFds(readEnd)) return rc;
     return aboveStandardFds(writeEnd);
 }
@@ -143,7 +143,7 @@ int spawnChild(const std::vector<std::string>& argv, SpawnedChild& child) {
     fcntl(outRead.get(), F_SETFL, fcntl(outRead.get(), F_GETFL) | O_NONBLOCK);
     fcntl(errRead.get(), F_SETFL, fcntl(errRead.get(), F_GETFL) | O_NONBLOCK);
     child.pid = pid;
-    child.pidfd.reset(openPidFd(pid));
+    child.pidfd = UniqueFd(openPidFd(pid));
     child.out = std::move(outRead);
     child.err = std::move(errRead);
     return 0;

@@ -48,6 +48,8 @@ std::string oneLine(std::string s) {
 
 }  // namespace
 
+HostStatus::HostStatus() : watch_(EventLoop::instance(), [this](short) { readStderr(); }) {}
+
 HostStatus::~HostStatus() {
     stopCapture();
 }
@@ -70,7 +72,7 @@ bool HostStatus::captureStderr(bool tee) {
     ::close(fds[1]);
     readEnd_ = fds[0];
     tee_ = tee;
-    watch_ = EventLoop::instance().watchFd(readEnd_, POLLIN, [this](short) { readStderr(); });
+    watch_.start(readEnd_, POLLIN);
     return true;
 }
 
@@ -78,8 +80,7 @@ void HostStatus::stopCapture() {
     if (realStderr_ < 0) return;
     std::fflush(stderr);
     readStderr();
-    EventLoop::instance().unwatchFd(watch_);
-    watch_ = 0;
+    watch_.cancel();
     ::dup2(realStderr_, STDERR_FILENO);
     ::close(realStderr_);
     realStderr_ = -1;

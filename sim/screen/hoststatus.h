@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "loop/eventloop.h"
+#include "loop/fdwatch.h"
 
 namespace sim {
 
 class HostStatus {
 public:
-    HostStatus() = default;
+    HostStatus();
     ~HostStatus();
     HostStatus(const HostStatus&) = delete;
     HostStatus& operator=(const HostStatus&) = delete;
@@ -46,7 +46,7 @@ private:
 
     int realStderr_ = -1;
     int readEnd_ = -1;
-    EventLoop::Id watch_ = 0;
+    FdWatch watch_;
     bool tee_ = false;
     std::string partial_;
     std::deque<std::string> kept_;

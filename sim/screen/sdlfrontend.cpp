@@ -6,7 +6,9 @@
 
 #include <algorithm>
 
+#include "loop/fdwatch.h"
 #include "loop/script.h"
+#include "loop/timerevent.h"
 #include "screen/frontend.h"
 #include "screen/hoststatus.h"
 #include "screen/keymap.h"
@@ -61,7 +63,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
-    EventLoop::Id timer_ = 0;
+    TimerEvent timer_{EventLoop::instance(), [this] { tick(); }};
     HostStatus status_;
     std::string shown_;
     bool keyList_ = false;
@@ -95,14 +97,13 @@ bool SdlFrontEnd::start(KeyScript& script, std::string* error) {
     canvas_.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, kScreenWidth, kCanvasHeight));
     script_ = &script;
     status_.captureStderr(true);
-    timer_ = EventLoop::instance().addTimer(kTick, [this] { tick(); });
+    timer_.schedule(kTick);
     update(true);
     return true;
 }
 
 void SdlFrontEnd::stop() {
-    if (timer_) EventLoop::instance().cancelTimer(timer_);
-    timer_ = 0;
+    timer_.cancel();
     status_.stopCapture();
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -115,7 +116,7 @@ void SdlFrontEnd::stop() {
 }
 
 void SdlFrontEnd::tick() {
-    timer_ = EventLoop::instance().addTimer(kTick, [this] { tick(); });
+    timer_.schedule(kTick);
     SDL_Event e;
     while (window_ && SDL_PollEvent(&e)) handle(e);
     update();

@@ -19,7 +19,9 @@
 #include "emessagebox.h"
 #include "estatusbar.h"
 #include "etextinputfield.h"
+#include "loop/fdwatch.h"
 #include "loop/script.h"
+#include "loop/timerevent.h"
 #include "screen/frontend.h"
 #include "screen/hoststatus.h"
 #include "screen/keymap.h"
@@ -122,6 +124,7 @@ public:
 
 private:
     void tick();
+    void onInput(short revents);
     void readKeys(bool pollSaidReadable);
     void onKey(int ch, bool isKeyCode);
     void update(bool force = false);
@@ -134,8 +137,8 @@ private:
 
     KeyScript* script_ = nullptr;
     SCREEN* screen_ = nullptr;
-    EventLoop::Id watch_ = 0;
-    EventLoop::Id timer_ = 0;
+    TimerEvent timer_{EventLoop::instance(), [this] { tick(); }};
+    FdWatch input_{EventLoop::instance(), [this](short revents) { onInput(revents); }};
     HostStatus status_;
     std::string shown_;
     bool keyList_ = false;
@@ -181,28 +184,28 @@ bool TtyFrontEnd::start(KeyScript& script, std::string* error) {
     struct sigaction old {};
     if (::sigaction(SIGHUP, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) ::signal(SIGHUP, SIG_IGN);
     status_.captureStderr(false);
-    watch_ = EventLoop::instance().watchFd(STDIN_FILENO, POLLIN, [this](short revents) {
-        if (revents & (POLLHUP | POLLERR | POLLNVAL)) {
-            readKeys(false);
-            if (!closed_ && onClosed) {
-                closed_ = true;
-                onClosed();
-            }
-            return;
-        }
-        readKeys(true);
-    });
-    timer_ = EventLoop::instance().addTimer(kTick, [this] { tick(); });
+    input_.start(STDIN_FILENO, POLLIN);
+    timer_.schedule(kTick);
     update(true);
     return true;
 }
 
+void TtyFrontEnd::onInput(short revents) {
+    if (revents & (POLLHUP | POLLERR | POLLNVAL)) {
+        readKeys(false);
+        if (!closed_ && onClosed) {
+            closed_ = true;
+            onClosed();
+        }
+        return;
+    }
+    readKeys(true);
+}
+
 void TtyFrontEnd::stop() {
     if (!screen_) return;
-    EventLoop& loop = EventLoop::instance();
-    if (watch_) loop.unwatchFd(watch_);
-    if (timer_) loop.cancelTimer(timer_);
-    watch_ = timer_ = 0;
+    input_.cancel();
+    timer_.cancel();
     endwin();
     delscreen(screen_);
     screen_ = nullptr;
@@ -210,7 +213,7 @@ void TtyFrontEnd::stop() {
 }
 
 void TtyFrontEnd::tick() {
-    timer_ = EventLoop::instance().addTimer(kTick, [this] { tick(); });
+    timer_.schedule(kTick);
     readKeys(false);  // a resize shows up as a key
     update();
 }
