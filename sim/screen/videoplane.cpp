@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "services/trace.h"
+#include "testing/test_hooks.h"  // the record of host-service calls, read back
 
 namespace sim {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 // What the video plane under the windows shows, read from the record of
-// live-decoder calls (services/trace.h): the live picture until the plug-in
+// live-decoder calls (services/trace.h, read back as the tests do): the live picture until the plug-in
 // parks the video stream, black while it is parked, and the still picture of
 // the last Decoder::displayIFrameFromFile once one was given, until the video
 // stream is set again. The last call wins, as on the box.

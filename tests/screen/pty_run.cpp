@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "child_run.h"
+#include "childrun.h"
 
 extern char** environ;
 
@@ -69,9 +69,9 @@ void PtyRun::pump(double seconds) {
 }
 
 bool PtyRun::waitFor(const std::string& text, double seconds) {
-    const double deadline = e2e::monotonicSeconds() + seconds;
+    const double deadline = testing_support::monotonicSeconds() + seconds;
     while (output_.find(text) == std::string::npos) {
-        const double left = deadline - e2e::monotonicSeconds();
+        const double left = deadline - testing_support::monotonicSeconds();
         if (left <= 0) return false;
         pump(std::min(left, 0.05));
     }
@@ -92,7 +92,7 @@ void PtyRun::hangUp() {
 
 bool PtyRun::waitExit(double seconds, int* status) {
     if (pid_ <= 0) return false;
-    const double deadline = e2e::monotonicSeconds() + seconds;
+    const double deadline = testing_support::monotonicSeconds() + seconds;
     for (;;) {
         pump(0);
         int st = 0;
@@ -101,7 +101,7 @@ bool PtyRun::waitExit(double seconds, int* status) {
             if (status) *status = st;
             return true;
         }
-        if (e2e::monotonicSeconds() > deadline) return false;
+        if (testing_support::monotonicSeconds() > deadline) return false;
         ::usleep(20000);
     }
 }

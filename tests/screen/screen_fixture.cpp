@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "children.h"
 #include "oggfixture.h"
 
 namespace screen_tests {
@@ -106,7 +107,6 @@ size_t findChild(const e2e::Json& dump, size_t window, const std::string& cls, c
 std::vector<int> childrenOf(int pid) {
     std::vector<int> out;
     const std::string base = "/proc/" + std::to_string(pid) + "/task/";
-    std::ifstream tasks;
     // The main thread spawns; its children list is enough.
     std::ifstream in(base + std::to_string(pid) + "/children");
     int child;
@@ -115,18 +115,10 @@ std::vector<int> childrenOf(int pid) {
 }
 
 bool goneWithin(int pid, double seconds) {
-    const double deadline = e2e::monotonicSeconds() + seconds;
-    for (;;) {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        const size_t close = text.rfind(')');
-        if (!stat.is_open() || text.empty() ||
-            (close != std::string::npos && text.size() > close + 2 &&
-             (text[close + 2] == 'Z' || text[close + 2] == 'X')))
-            return true;
-        if (e2e::monotonicSeconds() > deadline) return false;
-        ::usleep(20000);
-    }
+    const double deadline = testing_support::monotonicSeconds() + seconds;
+    while (!testing_support::processEnded(pid))
+        if (!testing_support::pauseUntil(deadline)) return false;
+    return true;
 }
 
 }  // namespace screen_tests

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "child_run.h"
+#include "childrun.h"
 #include "screen_fixture.h"
 
 namespace screen_tests {
@@ -12,15 +12,17 @@ namespace {
 
 TEST(StdinSteps, AnUnknownStepIsReportedAndIgnored) {
     BoxRoot box({"a.ogg"});
-    e2e::ChildRun child(e2e::boxsimArgv(box.root, {"--frontend", "headless"}), box.root.path("/run"));
+    testing_support::ChildRun child(e2e::boxsimArgv(box.root, {"--frontend", "headless"}),
+                                    box.root.path("/run"), e2e::boxsimInput());
     ASSERT_TRUE(child.started());
     child.writeInput("bogus\nhelp\ndump\nexit\n");
     child.closeInput();
-    ASSERT_TRUE(child.wait(e2e::kBoxsimLimitSeconds));
+    ASSERT_TRUE(child.waitOrKill(e2e::kBoxsimLimitSeconds));
     EXPECT_EQ(child.exitStatus(), 0) << child.err();
     EXPECT_NE(child.err().find("unknown step \"bogus\" ignored"), std::string::npos) << child.err();
     EXPECT_NE(child.err().find("snapshot:FILE.png"), std::string::npos) << "help lists the steps";
-    ASSERT_EQ(e2e::lines(child.out()).size(), 1u) << child.out();  // the later dump still answered
+    ASSERT_EQ(testing_support::lines(child.out()).size(), 1u)
+        << child.out();  // the later dump still answered
     EXPECT_NE(child.out().find("\"a.ogg\""), std::string::npos);
 }
 
@@ -35,10 +37,10 @@ TEST(DemoFolder, HoldsEveryKindAndItsFirstTrackPlaysToTheEnd) {
     testing_support::TempRoot root;
     ASSERT_EQ(::symlink(VORBIS_PATH, root.path("/bin/vorbis").c_str()), 0);
     const std::string music = root.path("/music");
-    e2e::ChildRun make(
+    testing_support::ChildRun make(
         {"/bin/bash", std::string(SOURCE_DIR) + "/scripts/make-demo-music", "--full", BUILD_DIR, music},
         root.path("/make"));
-    ASSERT_TRUE(make.wait(120));
+    ASSERT_TRUE(make.waitOrKill(120));
     ASSERT_EQ(make.exitStatus(), 0) << make.err();
     const std::vector<std::string> names = testing_support::listDir(music);
     auto has = [&](const std::string& name) {
