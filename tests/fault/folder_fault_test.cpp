@@ -2,9 +2,12 @@
 // folder removed or replaced by a file while a queue plays, a file removed
 // between the scan and the press, the dump folder unusable. Nothing crashes,
 // nothing starts for a file that is not there, the GUI answers.
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <thread>
 
 #include "faultfixture.h"
@@ -99,6 +102,34 @@ TEST_F(FolderFault, DumpFolderUnusable) {
     EXPECT_EQ(labels, (std::vector<std::string>{"Title: ", "Artist: ", "Album: ", "Samplerate: 44100 Hz",
                                                 "Channel: 2", "Time:   0:0"}));
     box.send("exit");
+    expectSettled(box);
+    expectClosesCleanly(box);
+}
+
+// Entries named like music that are no regular files: a FIFO nobody writes,
+// a link to an endless device, a socket. Playing one must not freeze the GUI
+// or hand the decoder something it cannot play.
+TEST_F(FolderFault, EntriesThatAreNoRegularFiles) {
+    for (const char* name : {"a.ogg", "b.ogg", "c.ogg"}) ::unlink((music + "/" + name).c_str());
+    ASSERT_EQ(::mkfifo((music + "/fifo.ogg").c_str(), 0644), 0);
+    ASSERT_EQ(::symlink("/dev/zero", (music + "/zero.ogg").c_str()), 0);
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string sockPath = music + "/socket.ogg";
+    const bool bound = sockPath.size() < sizeof addr.sun_path &&
+                       (std::strcpy(addr.sun_path, sockPath.c_str()),
+                        ::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0);
+    ::close(sock);
+    BoxsimSession box(root, withDecoder("hold"));
+    started(box);
+    const std::size_t entries = bound ? 3 : 2;
+    for (std::size_t i = 0; i < entries; ++i) {
+        box.send(i == 0 ? "green" : "blue");
+        ASSERT_TRUE(box.dump()) << "the GUI froze on entry " << i;
+    }
+    EXPECT_TRUE(decoderLog().starts.empty()) << "a decoder was started for something that is no file";
     expectSettled(box);
     expectClosesCleanly(box);
 }

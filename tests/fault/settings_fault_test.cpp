@@ -92,6 +92,20 @@ TEST_F(SettingsFault, LinkIntoPersistentStorage) {
     expectClosesCleanly(box);
 }
 
+// A FIFO where the decoder command belongs: testing that it is there must not
+// wait for a writer. It counts as found; playing then fails to start it.
+TEST_F(SettingsFault, FifoAtTheDecoderPlace) {
+    ::unlink(root.path("/bin/vorbis").c_str());
+    ASSERT_EQ(::mkfifo(root.path("/bin/vorbis").c_str(), 0755), 0);
+    BoxsimSession box(root, withDecoder("exit"));
+    started(box);
+    box.send("green");
+    EXPECT_TRUE(eventually([&] { return box.events("exit").size() == 1; }))
+        << "the failed start was not reported";
+    expectSettled(box);
+    expectClosesCleanly(box);
+}
+
 // A medium full to the last byte, made with a file-size limit on boxsim: the
 // old settings stay whole and the failure is shown.
 TEST_F(SettingsFault, FullMedium) {
