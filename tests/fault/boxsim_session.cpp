@@ -50,8 +50,14 @@ BoxsimSession::BoxsimSession(const testing_support::TempRoot& root, const Sessio
     for (std::string& a : args) argv.push_back(&a[0]);
     argv.push_back(nullptr);
 
+    // The test's environment, with the options' variables in place of any of the same name.
     std::vector<std::string> envStrings;
-    for (char** e = environ; *e; ++e) envStrings.push_back(*e);
+    const auto nameOf = [](const std::string& e) { return e.substr(0, e.find('=') + 1); };
+    for (char** e = environ; *e; ++e) {
+        bool replaced = false;
+        for (const std::string& mine : options.env) replaced |= nameOf(mine) == nameOf(*e);
+        if (!replaced) envStrings.push_back(*e);
+    }
     envStrings.insert(envStrings.end(), options.env.begin(), options.env.end());
     std::vector<char*> envp;
     for (std::string& e : envStrings) envp.push_back(&e[0]);

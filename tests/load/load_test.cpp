@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 
 #include "boxsim_session.h"
@@ -108,7 +109,13 @@ TEST_F(Load, AThousandPressesInRandomOrder) {
 
 TEST_F(Load, AQueueOfFiftyTracksToTheEnd) {
     addTracks(50);
-    BoxsimSession box(root, withDecoder("sleep:20"));
+    SessionOptions options = withDecoder("sleep:20");
+    // Under AddressSanitizer freed memory is held back to catch late uses, which
+    // grows the resident size on its own; here it is handed back at once.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    options.env.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
+                          ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0");
+    BoxsimSession box(root, options);
     ASSERT_TRUE(box.started());
     ASSERT_TRUE(box.dump());
     const std::vector<std::string> fdsAtStart = openDescriptors(box.pid());
