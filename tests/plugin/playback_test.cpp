@@ -7,6 +7,7 @@
 #include "loop/eventloop.h"
 #include "playerfixture.h"
 #include "services/trace.h"
+#include "testing/test_hooks.h"
 #include "toolkit/keys.h"
 
 namespace {
@@ -18,7 +19,7 @@ using testing_support::runLoopUntil;
 class Playback : public testing_support::PlayerTest {
 protected:
     // Three files, listed and queued in directory order.
-    std::unique_ptr<vorbisplay> playerWith(std::initializer_list<const char*> names) {
+    testing_support::Player playerWith(std::initializer_list<const char*> names) {
         for (const char* name : names) addFile(name);
         writeSettings("0", "0", musicDir());
         auto w = makePlayer();

@@ -7,7 +7,7 @@
 
 #include "loop/eventloop.h"
 #include "playerfixture.h"
-#include "services/trace.h"
+#include "testing/test_hooks.h"
 #include "toolkit/registry.h"
 
 namespace {
@@ -20,7 +20,7 @@ class QueueGap : public testing_support::PlayerTest {
 protected:
     // A, B and C queued by Playlist; A has played to its end and the player
     // waits for the timer that starts B.
-    std::unique_ptr<vorbisplay> playerInTheGap() {
+    testing_support::Player playerInTheGap() {
         for (const char* name : {"A.ogg", "B.ogg", "C.ogg"}) addFile(name);
         writeSettings("0", "0", musicDir());
         auto w = makePlayer();

@@ -8,6 +8,7 @@
 #include "playerfixture.h"
 #include "scenario.h"
 #include "services/trace.h"
+#include "testing/test_hooks.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "oggfixture.h"
 #include "playerfixture.h"
 #include "scenario.h"
-#include "services/trace.h"
+#include "testing/test_hooks.h"
 #include "toolkit/registry.h"
 
 namespace {
