@@ -23,15 +23,16 @@ public:
     // Ends the child (SIGTERM, then SIGKILL after a grace period); appClosed follows
     // from the event loop. Calling it again before then does no harm.
     void kill();
-    bool running() const;
-    int getPid() const;
 
     // The child's exit status (its exit code, or 128 + the signal that ended it).
     sigc::signal<void(int)> appClosed;
+
+    // Stand-in only, not the box's host: what the tests and benchmarks look at.
+    bool running() const;
+    int getPid() const;
     // Output the child wrote on its standard output.
     sigc::signal<void(eString)> dataAvail;
-
-    struct Impl;
+    struct Impl;  // public so that the host's own registry can name it
 
 private:
     std::shared_ptr<Impl> impl_;

@@ -1,4 +1,4 @@
-#include "process/cmdline.h"
+#include "process/splitcommandline.h"
 
 namespace sim {
 namespace {
