@@ -124,11 +124,28 @@ void checkNumbers(vorbisplay* w) {
         fail("time label is no length", time);
 }
 
+// Plays the track file as the user's ">" would (the decoder cannot start).
+void playTrack(vorbisplay* w, const std::string& track) {
+    w->playlist.clear();
+    w->playlist.push_back(track);
+    w->play();
+    delete w->app;  // ends (here: forgets) the decoder that could not start
+    w->app = nullptr;
+    sim::EventLoop::instance().runOnce(std::chrono::milliseconds(0));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Player player;  // its root goes when the program ends
-    if (!window) window = new vorbisplay(player.command, "0");
+    if (!window) {
+        window = new vorbisplay(player.command, "0");
+        // The host opens what it keeps for its whole run (its own copy of
+        // standard error for the children's messages) at the first use: one
+        // play of an empty file comes before any counting.
+        std::fclose(std::fopen(player.track.c_str(), "wb"));
+        playTrack(window, player.track);
+    }
     vorbisplay* w = window;
 
     std::FILE* f = std::fopen(player.track.c_str(), "wb");
@@ -139,12 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (eLabel* label : labels(w)) label->setText(kUntouched);
 
     const int before = openDescriptors();
-    w->playlist.clear();
-    w->playlist.push_back(player.track);
-    w->play();
-    delete w->app;  // ends (here: forgets) the decoder that could not start
-    w->app = nullptr;
-    sim::EventLoop::instance().runOnce(std::chrono::milliseconds(0));
+    playTrack(w, player.track);
     const int after = openDescriptors();
     if (after != before) fail("descriptors left open", std::to_string(after - before));
 

@@ -3,8 +3,11 @@
 // fifty tracks played to the end. Neither may leave more than one decoder,
 // a zombie, a descriptor, or a growing resident size behind.
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -13,6 +16,8 @@
 #include "oggfixture.h"
 #include "procprobe.h"
 #include "temproot.h"
+
+extern char** environ;
 
 namespace fault {
 namespace {
@@ -135,6 +140,51 @@ TEST_F(Load, AQueueOfFiftyTracksToTheEnd) {
         << "resident size grew from " << rssAfterFive << " to " << rssAtEnd << " kB over 45 tracks";
     std::printf("queue of 50: resident %ld kB after 5 tracks, %ld kB after 50; descriptors %zu, %zu\n",
                 rssAfterFive, rssAtEnd, fdsAtStart.size(), openDescriptors(box.pid()).size());
+    box.send("exit");
+    ASSERT_TRUE(box.waitEnded());
+    EXPECT_EQ(box.exitStatus(), 0) << box.err();
+}
+
+// Runs a program to its end; true when it exited 0.
+bool run(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A chained file whose third link is broken (a bit flip with true page
+// checksums), of the kind whose opening makes the Vorbis library leak the
+// links it had built, about 100 KB an open. Played two hundred times, the
+// resident size must stay flat.
+TEST_F(Load, ABrokenChainPlayedTwoHundredTimes) {
+    const std::string seeds = root.path("/seeds");
+    ASSERT_TRUE(run({"/bin/bash", FUZZ_DIR "/make-seeds", TOOLS_DIR, seeds}));
+    root.write("/music/broken.ogg", testing_support::readFile(seeds + "/chain-link2-flip3"));
+    SessionOptions options = withDecoder("hold");
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    options.env.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
+                          ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0");
+    BoxsimSession box(root, options);
+    ASSERT_TRUE(box.started());
+    ASSERT_TRUE(box.dump());
+    for (int i = 0; i < 10; ++i) box.send("green");
+    ASSERT_TRUE(box.dump());
+    const long rssAfterTen = residentKb(box.pid());
+    for (int i = 10; i < 200; ++i) box.send("green");
+    ASSERT_TRUE(box.dump());
+    const long rssAtEnd = residentKb(box.pid());
+    std::printf("broken chain played 200 times: resident %ld kB after 10, %ld kB after 200\n", rssAfterTen,
+                rssAtEnd);
+    EXPECT_LT(rssAtEnd - rssAfterTen, 2048)
+        << "resident size grew from " << rssAfterTen << " to " << rssAtEnd << " kB over 190 plays";
+    box.send("exit");
+    EXPECT_TRUE(eventually([&] { return childrenOf(box.pid()).empty(); }));
     box.send("exit");
     ASSERT_TRUE(box.waitEnded());
     EXPECT_EQ(box.exitStatus(), 0) << box.err();
