@@ -9,7 +9,6 @@
 // leaves alive on purpose is still reachable (and still reports its exit).
 #include "econsole.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,6 +22,7 @@
 #include "process/killescalation.h"
 #include "process/orphanreaper.h"
 #include "process/splitcommandline.h"
+#include "process/stderrforward.h"
 #include "services/trace.h"
 #include "testing/test_hooks.h"
 
@@ -42,16 +42,6 @@ using Registry = std::map<const eConsoleAppContainer::Impl*, std::shared_ptr<eCo
 Registry& liveContainers() {
     static auto* all = new Registry;
     return *all;
-}
-
-void copyToStderr(const char* data, size_t n) {
-    while (n > 0) {
-        const ssize_t w = ::write(STDERR_FILENO, data, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return;  // nowhere to write it: drop it
-        data += w;
-        n -= static_cast<size_t>(w);
-    }
 }
 
 std::string spawnRecord(const std::vector<std::string>& argv) {
@@ -117,7 +107,7 @@ void eConsoleAppContainer::Impl::start(const std::string& commandLine) {
         msg += ": ";
         msg += std::strerror(rc);
         msg += '\n';
-        copyToStderr(msg.data(), msg.size());
+        sim::forwardToStderr(msg.data(), msg.size());
         // Reported like any other end, from the loop, never from here.
         startFailed.schedule(std::chrono::milliseconds(0));
         return;
@@ -162,7 +152,7 @@ bool eConsoleAppContainer::Impl::readOutput(Output& o, size_t budget) {
             owner->dataAvail.emit(eString(buf, static_cast<size_t>(n)));
             if (deleted) return false;
         } else {
-            copyToStderr(buf, static_cast<size_t>(n));
+            sim::forwardToStderr(buf, static_cast<size_t>(n));
         }
     }
     return true;
@@ -177,6 +167,7 @@ void eConsoleAppContainer::Impl::onExited(int status) {
     if (!readOutput(out, kFinalDrainBudget)) return;
     if (!readOutput(err, kFinalDrainBudget)) return;
     stopOutput();
+    sim::reportDroppedStderr();
     reportExit(status);
 }
 

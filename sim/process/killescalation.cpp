@@ -9,6 +9,8 @@
 #include <set>
 #include <vector>
 
+#include "process/groupmembers.h"
+
 namespace sim {
 namespace {
 
@@ -18,9 +20,13 @@ std::set<KillEscalation*>& trackedGroups() {
     return *all;
 }
 
-void sleepBriefly() {
-    const timespec step{0, 5 * 1000 * 1000};
-    nanosleep(&step, nullptr);
+// Blocks until `left()` is false or `deadline` has passed.
+template <typename Pred>
+void waitUntil(EventLoop::Clock::time_point deadline, Pred left) {
+    while (left() && EventLoop::Clock::now() < deadline) {
+        const timespec step{0, 5 * 1000 * 1000};
+        nanosleep(&step, nullptr);
+    }
 }
 
 }  // namespace
@@ -105,33 +111,21 @@ void KillEscalation::onGrace() {
 
 void endAllChildGroups() {
     const std::vector<KillEscalation*> groups(trackedGroups().begin(), trackedGroups().end());
+    const auto anyLeft = [&groups] {
+        for (KillEscalation* g : groups)
+            if (groupHasLiveMembers(g->leader_)) return true;
+        return false;
+    };
     for (KillEscalation* g : groups) {
         g->timer_.cancel();
         g->send(SIGTERM);
     }
-    const auto deadline = EventLoop::Clock::now() + kKillGrace;
-    for (;;) {
-        bool left = false;
-        for (KillEscalation* g : groups) {
-            if (!g->tracking()) continue;
-            if (g->leaderAlive_) {
-                int status;
-                const pid_t r = ::waitpid(g->leader_, &status, WNOHANG);
-                if (r == g->leader_ || (r < 0 && errno == ECHILD)) g->leaderAlive_ = false;
-            }
-            // A zombie leader would still count as a member: reaped first.
-            if (!g->leaderAlive_ && ::kill(-g->leader_, 0) != 0) {
-                g->stopTracking();
-                continue;
-            }
-            left = true;
-        }
-        if (!left || EventLoop::Clock::now() >= deadline) break;
-        sleepBriefly();
-    }
+    waitUntil(EventLoop::Clock::now() + kKillGrace, anyLeft);
+    for (KillEscalation* g : groups)
+        if (groupHasLiveMembers(g->leader_)) g->send(SIGKILL);
+    // SIGKILL is sent at once but takes effect a moment later.
+    waitUntil(EventLoop::Clock::now() + kKillGrace, anyLeft);
     for (KillEscalation* g : groups) {
-        if (!g->tracking()) continue;
-        g->send(SIGKILL);
         if (g->leaderAlive_) {
             int status;
             while (::waitpid(g->leader_, &status, 0) < 0 && errno == EINTR) {

@@ -10,6 +10,7 @@
 // front ends show the drawn screen and take keys from the keyboard, after the
 // steps of --keys if any.
 #include <dlfcn.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,7 +19,9 @@
 #include <string>
 
 #include "loop/script.h"
+#include "loop/signalwatch.h"
 #include "plugin.h"
+#include "process/killescalation.h"
 #include "screen/frontend.h"
 #include "screen/render.h"
 #include "services/trace.h"
@@ -144,16 +147,27 @@ void snapshot(const std::string& path) {
         std::fprintf(stderr, "boxsim: cannot write snapshot %s: %s\n", path.c_str(), error.c_str());
 }
 
-// The front end that shows the screen, if any; boxsim ends through endBoxsim.
+// The front end that shows the screen, if any; boxsim ends through endNow.
 std::unique_ptr<sim::FrontEnd> frontEnd;
 
 // Every way out of boxsim but the plug-in's return passes here.
-[[noreturn]] void endBoxsim(int status) {
+// The terminal or window is given back first, then every child's process
+// group is ended: no decoder plays on without its host.
+[[noreturn]] void endNow(int status) {
     if (frontEnd) frontEnd->stop();
-    // END-CHILDREN: sim::endAllChildGroups() goes here once it exists, so that
-    // no decoder plays on without its host.
+    sim::endAllChildGroups();
     std::fflush(nullptr);
     std::_Exit(status);  // the plug-in is mid-run: no destructors
+}
+
+// Dies of `sig` as it would have without the handler, its children's groups ended first.
+void endBySignal(int sig) {
+    if (frontEnd) frontEnd->stop();
+    sim::endAllChildGroups();
+    std::fflush(nullptr);
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+    std::_Exit(128 + sig);
 }
 
 FrontEndKind chooseFrontEnd(const Options& o) {
@@ -166,6 +180,9 @@ FrontEndKind chooseFrontEnd(const Options& o) {
 
 int main(int argc, char** argv) {
     const Options o = parseOptions(argc, argv);
+    // A reader of our output that goes away is no reason to die; writes just fail.
+    ::signal(SIGPIPE, SIG_IGN);
+    const sim::SignalWatch endSignals(sim::EventLoop::instance(), {SIGINT, SIGTERM, SIGHUP}, endBySignal);
 
     if (!o.root.empty()) ::setenv("QELBAR_ROOT", absolutePath(o.root).c_str(), 1);
     if (o.fontSize > 0) sim::setFontSize(o.fontSize);
@@ -194,9 +211,14 @@ int main(int argc, char** argv) {
         if (snapshotDue) snapshot(path);
         snapshotDue = false;
         std::fprintf(stderr, "boxsim: key script ended before the plug-in returned\n");
-        endBoxsim(kScriptEnded);
+        endNow(kScriptEnded);
     };
     if (o.haveKeys) {
+        // Steps from standard input keep the script's default: reported and skipped.
+        script.onInvalidStep = [](const std::string& step) {
+            std::fprintf(stderr, "boxsim: unknown key-script step \"%s\"\n", step.c_str());
+            endNow(kUsageError);
+        };
         checkSteps(o.keys);
         script.addSteps(o.keys);
     }
@@ -215,7 +237,7 @@ int main(int argc, char** argv) {
 
     if (kind != FrontEndKind::Headless) {
         frontEnd = kind == FrontEndKind::Tty ? sim::makeTtyFrontEnd() : sim::makeSdlFrontEnd();
-        frontEnd->onClosed = [] { endBoxsim(kScriptEnded); };
+        frontEnd->onClosed = [] { endNow(kScriptEnded); };
         std::string error;
         if (!frontEnd->start(script, &error)) {
             frontEnd.reset();
@@ -227,7 +249,7 @@ int main(int argc, char** argv) {
     const int result = entry(nullptr);
     if (snapshotDue) snapshot(o.snapshot);
     if (frontEnd) frontEnd->stop();
-    // END-CHILDREN: the same call as in endBoxsim belongs here.
+    sim::endAllChildGroups();
     std::fflush(nullptr);
     return result;
 }
