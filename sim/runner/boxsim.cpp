@@ -147,20 +147,20 @@ void snapshot(const std::string& path) {
         std::fprintf(stderr, "boxsim: cannot write snapshot %s: %s\n", path.c_str(), error.c_str());
 }
 
-// The front end that shows the screen, if any; boxsim ends through endNow.
+// The front end that shows the screen, if any; boxsim ends through endBoxsim.
 std::unique_ptr<sim::FrontEnd> frontEnd;
 
 // Every way out of boxsim but the plug-in's return passes here.
-// The terminal or window is given back first, then every child's process
-// group is ended: no decoder plays on without its host.
-[[noreturn]] void endNow(int status) {
+[[noreturn]] void endBoxsim(int status) {
     if (frontEnd) frontEnd->stop();
+    // No decoder plays on without its host.
     sim::endAllChildGroups();
     std::fflush(nullptr);
     std::_Exit(status);  // the plug-in is mid-run: no destructors
 }
 
-// Dies of `sig` as it would have without the handler, its children's groups ended first.
+// Dies of `sig` as it would have without the handler, the terminal given back
+// and its children's groups ended first.
 void endBySignal(int sig) {
     if (frontEnd) frontEnd->stop();
     sim::endAllChildGroups();
@@ -211,14 +211,9 @@ int main(int argc, char** argv) {
         if (snapshotDue) snapshot(path);
         snapshotDue = false;
         std::fprintf(stderr, "boxsim: key script ended before the plug-in returned\n");
-        endNow(kScriptEnded);
+        endBoxsim(kScriptEnded);
     };
     if (o.haveKeys) {
-        // Steps from standard input keep the script's default: reported and skipped.
-        script.onInvalidStep = [](const std::string& step) {
-            std::fprintf(stderr, "boxsim: unknown key-script step \"%s\"\n", step.c_str());
-            endNow(kUsageError);
-        };
         checkSteps(o.keys);
         script.addSteps(o.keys);
     }
@@ -237,7 +232,7 @@ int main(int argc, char** argv) {
 
     if (kind != FrontEndKind::Headless) {
         frontEnd = kind == FrontEndKind::Tty ? sim::makeTtyFrontEnd() : sim::makeSdlFrontEnd();
-        frontEnd->onClosed = [] { endNow(kScriptEnded); };
+        frontEnd->onClosed = [] { endBoxsim(kScriptEnded); };
         std::string error;
         if (!frontEnd->start(script, &error)) {
             frontEnd.reset();
