@@ -46,6 +46,7 @@
 #include "services/trace.h"
 #include "simreset.h"
 #include "temproot.h"
+#include "testing/test_hooks.h"
 #include "toolkit/keys.h"
 #include "vorbisplay.h"
 

@@ -7,7 +7,7 @@
 
 #include "commandline.h"  // the player's quoting
 #include "estring.h"
-#include "process/cmdline.h"  // the host's splitting
+#include "process/splitcommandline.h"  // the host's splitting
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // Up to the first NUL: file names and paths hold none.

@@ -7,6 +7,7 @@ public:
     explicit eAction(const char* identifier) : identifier_(identifier) {}
     eAction(const eAction&) = delete;
     eAction& operator=(const eAction&) = delete;
+    // Stand-in only, not the box's host: the key name, for the key dispatch.
     const char* getIdentifier() const { return identifier_; }
 
 private:

@@ -11,6 +11,6 @@ public:
     // Emitted when the button is pressed.
     sigc::signal<void()> selected;
 
-    // Presses the button, as the remote would.
+    // Stand-in only, not the box's host: presses the button, as the remote would.
     void press();
 };

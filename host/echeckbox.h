@@ -9,8 +9,9 @@ public:
     ~eCheckbox() override;
 
     int isChecked() const { return checked_; }
-    void setCheck(int checked);
 
+    // Stand-in only, not the box's host: what OK on the box does to it, and its report.
+    void setCheck(int checked);
     sigc::signal<void(int)> checked;
 
 private:

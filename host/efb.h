@@ -5,6 +5,8 @@ class fbClass {
 public:
     static fbClass* getInstance();
     int lock();
+
+    // Stand-in only, not the box's host: for the tests' reset and checks.
     void unlock();
     bool isLocked() const { return locked_; }
 

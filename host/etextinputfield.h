@@ -19,10 +19,10 @@ public:
     // Help text shown in the status bar while the field is being edited.
     eString editHelpText;
 
+    // Stand-in only, not the box's host: the editing state, and the remote-level
+    // editing operations the key dispatch calls.
     bool isEditing() const { return editing_; }
     unsigned cursorPosition() const { return cursor_; }
-
-    // Remote-level editing operations; the key dispatch calls them.
     void beginEditing();
     void endEditing();
     void insertText(const eString& chars);

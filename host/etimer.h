@@ -2,7 +2,7 @@
 // Timers run on the application's event loop and expire from it.
 #include <sigc++/sigc++.h>
 
-#include <cstdint>
+#include <memory>
 
 class eApplication {
 public:
@@ -26,13 +26,12 @@ public:
     // `msec` milliseconds unless singleShot.
     void start(int msec, bool singleShot = true);
     void stop();
-    bool isActive() const { return id_ != 0; }
+    // Stand-in only, not the box's host.
+    bool isActive() const;
 
     sigc::signal<void()> timeout;
 
 private:
-    void fire();
-    std::uint64_t id_ = 0;
-    int interval_ = 0;
-    bool singleShot_ = true;
+    struct Impl;  // the host's own: its loop registration
+    std::unique_ptr<Impl> impl_;
 };

@@ -36,43 +36,45 @@ public:
     // Place and size in the parent's client area.
     void move(const ePoint& pos);
     void resize(const eSize& size);
-    ePoint getPosition() const { return position_; }
-    eSize getSize() const { return size_; }
 
     void show();
     void hide();
-    // The widget's own shown/hidden state (a shown child of a hidden window is still "shown").
-    bool isVisible() const { return visible_; }
 
     // Runs the event loop until close() is called on this widget; returns close()'s value.
     int exec();
     void close(int result);
-    bool inExec() const { return execDepth_ > 0; }
 
     void setText(const eString& text);
     const eString& getText() const { return text_; }
     void setHelpText(const eString& text);
-    const eString& getHelpText() const { return helpText_; }
 
     // Binds a colour key ("red", "green", "yellow", "blue") to this widget.
     void setShortcut(const eString& colour);
-    const eString& getShortcut() const { return shortcut_; }
-    bool hasShortcut() const { return hasShortcut_; }
     void setShortcutPixmap(const eString& colour);
-    const eString& getShortcutPixmap() const { return shortcutPixmap_; }
 
     // Loads the skin's decoration for the widget's decoration name.
     int loadDeco();
-    bool hasDeco() const { return decoLoaded_; }
-    const char* getDecoName() const { return decoName_; }
 
     // Gives the focus to `w`, a widget of the same top-level window.
     void setFocus(eWidget* w);
+
+    // Stand-in only, not the box's host: what the dump, the key dispatch and
+    // the status bar read back.
+    ePoint getPosition() const { return position_; }
+    eSize getSize() const { return size_; }
+    // The widget's own shown/hidden state (a shown child of a hidden window is still "shown").
+    bool isVisible() const { return visible_; }
+    bool inExec() const { return execDepth_ > 0; }
+    const eString& getHelpText() const { return helpText_; }
+    const eString& getShortcut() const { return shortcut_; }
+    bool hasShortcut() const { return hasShortcut_; }
+    const eString& getShortcutPixmap() const { return shortcutPixmap_; }
+    bool hasDeco() const { return decoLoaded_; }
+    const char* getDecoName() const { return decoName_; }
     // The focused widget of this widget's top-level window, or null.
     eWidget* getFocus() const;
     bool hasFocus() const;
     int takesFocus() const { return takeFocus_; }
-
     eWidget* getParent() const { return parent_; }
     eWidget* getTLW();  // the top-level window this widget belongs to
     const std::vector<eWidget*>& getChildren() const { return children_; }
@@ -80,6 +82,7 @@ public:
     const char* getClassName() const { return className_; }
 
 protected:
+    // Stand-in only: set by each widget class for the dump.
     void setClassName(const char* name) { className_ = name; }
     void setDecoName(const char* name) { decoName_ = name; }
 

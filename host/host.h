@@ -1,5 +1,7 @@
 #pragma once
-// Everything the host offers a plug-in.
+// Everything the host offers a plug-in. The few members that only the stand-in
+// and its tests use, beyond what the box's host offers, are marked "Stand-in only"
+// where they are declared.
 #include "ebutton.h"
 #include "echeckbox.h"
 #include "econsole.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "boxpaths.h"
-#include "unique_fd.h"
+#include "uniquefd.h"
 
 namespace commentdump {
 namespace {
@@ -42,7 +42,7 @@ bool write(char** comments) {
     for (char** c = comments; c && *c; ++c) text.append(*c).append(1, '\n');
 
     // O_NONBLOCK: a fifo planted at the name must not stall the player.
-    unique_fd fd(::open(file().c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644));
+    uniqueFd fd(::open(file().c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644));
     if (!fd) return false;
     struct stat st;
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != writer())

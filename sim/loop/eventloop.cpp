@@ -1,61 +1,70 @@
 #include "loop/eventloop.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <map>
 #include <vector>
 
+#include "loop/fdwatch.h"
+#include "loop/timerevent.h"
+#include "testing/test_hooks.h"
+
 namespace sim {
 
+// The loop holds no callback of its own: it points at the registered events,
+// which take themselves off (or move their entry) before they go.
 struct EventLoop::State {
-    struct Timer {
-        Clock::time_point due;
-        std::function<void()> fn;
-    };
-    struct Watch {
-        int fd;
-        short events;
-        std::function<void(short)> fn;
-    };
-    Id nextId = 1;
-    // Ordered by (due, id), so timers due at the same moment fire in the order they were added.
-    std::map<std::pair<Clock::time_point, Id>, std::function<void()>> timers;
-    std::map<Id, Clock::time_point> timerDue;
-    std::map<Id, Watch> watches;
+    std::uint64_t nextKey = 1;
+    // Ordered by (due, key), so timers due at the same moment fire in the order they were scheduled.
+    std::map<std::pair<Clock::time_point, std::uint64_t>, TimerEvent*> timers;
+    std::map<std::uint64_t, FdWatch*> watches;
     std::vector<std::function<void()>> posted;
     std::function<bool()> idle;
     std::uint64_t childExits = 0;
 };
 
 EventLoop& EventLoop::instance() {
-    static EventLoop loop;
-    return loop;
+    // Never destroyed: objects of the plug-in and the host's registries may cancel their events after main.
+    static EventLoop* const loop = new EventLoop;
+    return *loop;
 }
 
-EventLoop::EventLoop() : state_(new State) {}
+EventLoop::EventLoop() : state_(std::make_unique<State>()) {}
 
-EventLoop::Id EventLoop::addTimer(Clock::time_point due, std::function<void()> fn) {
-    const Id id = state_->nextId++;
-    state_->timers.emplace(std::make_pair(due, id), std::move(fn));
-    state_->timerDue.emplace(id, due);
-    return id;
+EventLoop::~EventLoop() {
+    reset();
 }
 
-void EventLoop::cancelTimer(Id id) {
-    auto it = state_->timerDue.find(id);
-    if (it == state_->timerDue.end()) return;
-    state_->timers.erase(std::make_pair(it->second, id));
-    state_->timerDue.erase(it);
+std::uint64_t EventLoop::addTimer(Clock::time_point due, TimerEvent* event) {
+    const std::uint64_t key = state_->nextKey++;
+    state_->timers.emplace(std::make_pair(due, key), event);
+    return key;
 }
 
-EventLoop::Id EventLoop::watchFd(int fd, short events, std::function<void(short)> fn) {
-    const Id id = state_->nextId++;
-    state_->watches.emplace(id, State::Watch{fd, events, std::move(fn)});
-    return id;
+void EventLoop::removeTimer(Clock::time_point due, std::uint64_t key) {
+    state_->timers.erase(std::make_pair(due, key));
 }
 
-void EventLoop::unwatchFd(Id id) {
-    state_->watches.erase(id);
+void EventLoop::moveTimer(Clock::time_point due, std::uint64_t key, TimerEvent* to) {
+    auto it = state_->timers.find(std::make_pair(due, key));
+    if (it != state_->timers.end()) it->second = to;
+}
+
+std::uint64_t EventLoop::addWatch(FdWatch* watch) {
+    const std::uint64_t key = state_->nextKey++;
+    state_->watches.emplace(key, watch);
+    return key;
+}
+
+void EventLoop::removeWatch(std::uint64_t key) {
+    state_->watches.erase(key);
+}
+
+void EventLoop::moveWatch(std::uint64_t key, FdWatch* to) {
+    auto it = state_->watches.find(key);
+    if (it != state_->watches.end()) it->second = to;
 }
 
 void EventLoop::post(std::function<void()> fn) {
@@ -66,16 +75,14 @@ void EventLoop::setIdleHandler(std::function<bool()> fn) {
     state_->idle = std::move(fn);
 }
 
+// The events stay with their owners, idle.
 void EventLoop::reset() {
+    for (auto& [key, timer] : state_->timers) timer->key_ = 0;
+    for (auto& [key, watch] : state_->watches) watch->key_ = 0;
     state_->timers.clear();
-    state_->timerDue.clear();
     state_->watches.clear();
     state_->posted.clear();
     state_->idle = nullptr;
-}
-
-std::size_t EventLoop::pendingTimers() const {
-    return state_->timers.size();
 }
 
 void EventLoop::notifyChildExit() {
@@ -98,15 +105,17 @@ bool EventLoop::runOnce(std::chrono::milliseconds maxWait) {
         handled = true;
     }
 
-    // Due timers, one at a time: a handler may add or cancel others.
+    // Due timers, one at a time: a callback may schedule or cancel others, or
+    // destroy its own timer (so it runs from a copy).
     for (;;) {
         if (st.timers.empty()) break;
         auto it = st.timers.begin();
         if (it->first.first > Clock::now()) break;
-        std::function<void()> fn = std::move(it->second);
-        st.timerDue.erase(it->first.second);
+        TimerEvent* timer = it->second;
         st.timers.erase(it);
-        fn();
+        timer->key_ = 0;
+        const TimerEvent::Callback callback = timer->callback_;
+        if (callback) callback();
         handled = true;
     }
 
@@ -120,21 +129,22 @@ bool EventLoop::runOnce(std::chrono::milliseconds maxWait) {
         wait = std::max(std::chrono::milliseconds(0), std::min(wait, untilTimer));
     }
     std::vector<pollfd> fds;
-    std::vector<Id> ids;
+    std::vector<std::uint64_t> keys;
     fds.reserve(st.watches.size());
-    for (const auto& [id, w] : st.watches) {
-        fds.push_back(pollfd{w.fd, w.events, 0});
-        ids.push_back(id);
+    keys.reserve(st.watches.size());
+    for (const auto& [key, watch] : st.watches) {
+        fds.push_back(pollfd{watch->fd_, watch->events_, 0});
+        keys.push_back(key);
     }
     int n = ::poll(fds.data(), fds.size(), static_cast<int>(wait.count()));
     if (n < 0 && errno != EINTR) n = 0;
     for (size_t i = 0; n > 0 && i < fds.size(); ++i) {
         if (!fds[i].revents) continue;
-        // The watch may have been removed by an earlier handler of this round.
-        auto it = st.watches.find(ids[i]);
+        // The watch may have been cancelled by an earlier callback of this round.
+        auto it = st.watches.find(keys[i]);
         if (it == st.watches.end()) continue;
-        std::function<void(short)> fn = it->second.fn;  // the handler may unwatch itself
-        fn(fds[i].revents);
+        const FdWatch::Callback callback = it->second->callback_;  // it may destroy its watch
+        if (callback) callback(fds[i].revents);
         handled = true;
     }
     return handled;
@@ -151,6 +161,10 @@ void EventLoop::runUntil(const std::function<bool()>& done) {
         if (done()) break;
         runOnce(std::chrono::milliseconds(100));
     }
+}
+
+std::size_t pendingTimerCount() {
+    return EventLoop::instance().state_->timers.size();
 }
 
 }  // namespace sim

@@ -6,33 +6,31 @@
 // One iteration: run posted calls, fire due timers (monotonic clock), then poll
 // the watched descriptors until the next timer is due. When an iteration finds
 // nothing to do, the idle handler (the key script) gets a turn.
-#include <poll.h>
-
+//
+// Timers and descriptor watches are registered through TimerEvent and FdWatch,
+// objects that belong to their owner and leave the loop when destroyed.
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace sim {
+
+class TimerEvent;
+class FdWatch;
 
 class EventLoop {
 public:
     using Clock = std::chrono::steady_clock;
-    using Id = std::uint64_t;  // 0 is never a valid id
 
     static EventLoop& instance();
+    ~EventLoop();
+    EventLoop(const EventLoop&) = delete;
+    EventLoop& operator=(const EventLoop&) = delete;
 
-    // Calls `fn` once from the loop, at `due` or later.
-    Id addTimer(Clock::time_point due, std::function<void()> fn);
-    Id addTimer(std::chrono::milliseconds delay, std::function<void()> fn) {
-        return addTimer(Clock::now() + delay, std::move(fn));
-    }
-    void cancelTimer(Id id);
-
-    // Calls `fn(revents)` from the loop whenever poll() reports `events` on `fd`.
-    Id watchFd(int fd, short events, std::function<void(short)> fn);
-    void unwatchFd(Id id);
-
-    // Calls `fn` from the loop at the start of its next iteration.
+    // Calls `fn` from the loop at the start of its next iteration. For one-off
+    // calls whose captures outlive them; an owner that may go first holds a
+    // TimerEvent instead.
     void post(std::function<void()> fn);
 
     // Runs iterations until `done()` is true; `done` is checked before each one.
@@ -45,12 +43,6 @@ public:
     // something itself (so the loop polls again at once).
     void setIdleHandler(std::function<bool()> fn);
 
-    // Drops every timer, watch, posted call and the idle handler (tests use it
-    // between cases).
-    void reset();
-
-    std::size_t pendingTimers() const;
-
     // Child processes: the container calls notifyChildExit() once its exit
     // signal's handlers have returned; the key script's wait:exit step waits on
     // the count.
@@ -58,9 +50,22 @@ public:
     std::uint64_t childExitCount() const;
 
 private:
+    friend class TimerEvent;
+    friend class FdWatch;
+    friend void resetEventLoop();
+    friend std::size_t pendingTimerCount();
+
     EventLoop();
+    void reset();
+    std::uint64_t addTimer(Clock::time_point due, TimerEvent* event);
+    void removeTimer(Clock::time_point due, std::uint64_t key);
+    void moveTimer(Clock::time_point due, std::uint64_t key, TimerEvent* to);
+    std::uint64_t addWatch(FdWatch* watch);
+    void removeWatch(std::uint64_t key);
+    void moveWatch(std::uint64_t key, FdWatch* to);
+
     struct State;
-    State* state_;
+    std::unique_ptr<State> state_;
 };
 
 }  // namespace sim

@@ -13,6 +13,7 @@ namespace {
 
 const std::string kText = "text:";
 const std::string kSleep = "sleep:";
+const std::string kSnapshot = "snapshot:";
 
 bool startsWith(const std::string& s, const std::string& prefix) {
     return s.compare(0, prefix.size(), prefix) == 0;
@@ -43,7 +44,8 @@ long sleepMillis(const std::string& step) {
 
 }  // namespace
 
-KeyScript::KeyScript() {
+KeyScript::KeyScript()
+    : wake_(EventLoop::instance(), [] {}), input_(EventLoop::instance(), [this](short) { readInput(); }) {
     onInvalidStep = [](const std::string& step) {
         std::fprintf(stderr, "boxsim: unknown key-script step \"%s\"\n", step.c_str());
     };
@@ -55,13 +57,12 @@ KeyScript::KeyScript() {
 }
 
 KeyScript::~KeyScript() {
-    EventLoop& loop = EventLoop::instance();
-    if (installed_) loop.setIdleHandler(nullptr);
-    if (watchId_) loop.unwatchFd(watchId_);
+    if (installed_) EventLoop::instance().setIdleHandler(nullptr);
 }
 
 bool KeyScript::isValidStep(const std::string& step) {
     if (isKeyName(step) || step == "dump" || step == "wait:exit" || startsWith(step, kText)) return true;
+    if (step == "help" || (startsWith(step, kSnapshot) && step.size() > kSnapshot.size())) return true;
     return startsWith(step, kSleep) && sleepMillis(step) >= 0;
 }
 
@@ -98,7 +99,7 @@ void KeyScript::finishInput() {
 
 void KeyScript::watchFd(int fd) {
     fd_ = fd;
-    watchId_ = EventLoop::instance().watchFd(fd, POLLIN, [this](short) { readInput(); });
+    input_.start(fd, POLLIN);
 }
 
 void KeyScript::addLine(std::string line) {
@@ -123,8 +124,7 @@ void KeyScript::readInput() {
     // End of input (or an error, which ends it just the same).
     addLine(partialLine_);
     partialLine_.clear();
-    EventLoop::instance().unwatchFd(watchId_);
-    watchId_ = 0;
+    input_.cancel();
     inputFinished_ = true;
 }
 
@@ -139,7 +139,7 @@ bool KeyScript::blocked() {
     if (now < resumeAt_) return true;
     if (!waitingForExit_) return false;
     if (EventLoop::instance().childExitCount() > exitCountAtWait_) {
-        EventLoop::instance().cancelTimer(deadlineTimer_);
+        wake_.cancel();
         waitingForExit_ = false;
         return false;
     }
@@ -181,10 +181,14 @@ void KeyScript::run(const std::string& step) {
         waitingForExit_ = true;
         exitCountAtWait_ = loop.childExitCount();
         exitDeadline_ = EventLoop::Clock::now() + waitExitLimit;
-        deadlineTimer_ = loop.addTimer(exitDeadline_, [] {});  // wakes the loop at the deadline
+        wake_.scheduleAt(exitDeadline_);
+    } else if (step == "help") {
+        if (onHelp) onHelp();
+    } else if (startsWith(step, kSnapshot) && step.size() > kSnapshot.size()) {
+        if (onSnapshot) onSnapshot(step.substr(kSnapshot.size()));
     } else if (startsWith(step, kSleep) && sleepMillis(step) >= 0) {
         resumeAt_ = EventLoop::Clock::now() + std::chrono::milliseconds(sleepMillis(step));
-        loop.addTimer(resumeAt_, [] {});  // wakes the loop when the sleep ends
+        wake_.scheduleAt(resumeAt_);
     } else if (onInvalidStep) {
         onInvalidStep(step);
     }

@@ -8,6 +8,8 @@
 
 #include <cerrno>
 
+#include "process/emulator.h"
+
 extern char** environ;
 
 namespace sim {
@@ -53,7 +55,7 @@ int aboveStandardFds(UniqueFd& fd) {
     if (fd.get() > 2) return 0;
     const int moved = fcntl(fd.get(), F_DUPFD_CLOEXEC, 3);
     if (moved < 0) return errno;
-    fd.reset(moved);
+    fd = UniqueFd(moved);
     return 0;
 }
 
@@ -61,8 +63,8 @@ int aboveStandardFds(UniqueFd& fd) {
 int makePipe(UniqueFd& readEnd, UniqueFd& writeEnd) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return errno;
-    readEnd.reset(fds[0]);
-    writeEnd.reset(fds[1]);
+    readEnd = UniqueFd(fds[0]);
+    writeEnd = UniqueFd(fds[1]);
     if (int rc = aboveStandardFds(readEnd)) return rc;
     return aboveStandardFds(writeEnd);
 }
@@ -127,15 +129,16 @@ int spawnChild(const std::vector<std::string>& argv, SpawnedChild& child) {
     SpawnAttributes attr;
     if (int rc = setUp(actions, attr, outWrite.get(), errWrite.get())) return rc;
 
+    const std::vector<std::string> run = withEmulator(argv);  // argv itself but in emulated test builds
     std::vector<char*> args;
-    args.reserve(argv.size() + 1);
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.reserve(run.size() + 1);
+    for (const std::string& a : run) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
 
     // glibc reports a failed exec as the result here, so "could not start" is
     // told apart from "exited non-zero".
     pid_t pid = -1;
-    const bool bareName = argv[0].find('/') == std::string::npos;
+    const bool bareName = run[0].find('/') == std::string::npos;
     const int rc = bareName ? posix_spawnp(&pid, args[0], actions.get(), attr.get(), args.data(), environ)
                             : posix_spawn(&pid, args[0], actions.get(), attr.get(), args.data(), environ);
     if (rc != 0) return rc;
@@ -143,7 +146,7 @@ int spawnChild(const std::vector<std::string>& argv, SpawnedChild& child) {
     fcntl(outRead.get(), F_SETFL, fcntl(outRead.get(), F_GETFL) | O_NONBLOCK);
     fcntl(errRead.get(), F_SETFL, fcntl(errRead.get(), F_GETFL) | O_NONBLOCK);
     child.pid = pid;
-    child.pidfd.reset(openPidFd(pid));
+    child.pidfd = UniqueFd(openPidFd(pid));
     child.out = std::move(outRead);
     child.err = std::move(errRead);
     return 0;

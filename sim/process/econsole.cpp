@@ -1,28 +1,30 @@
 // eConsoleAppContainer: one child process, its output and its end.
 //
-// Lifetime: the container holds its state (Impl) through a shared_ptr. Every
-// loop callback holds only a weak_ptr and takes a strong one while it runs, so
-// a handler may delete the container in the middle of an emission: the state
-// lives on until the callback returns, and `deleted` tells it to stop.
+// Lifetime: the container holds its state (Impl) through a shared_ptr, and the
+// state owns its loop events, so none can outlive it. A loop callback takes a
+// strong reference while it runs, so a handler may delete the container in the
+// middle of an emission: the state lives on until the callback returns, and
+// `deleted` tells it to stop.
 // Every live container is also kept in a registry: a container the plug-in
 // leaves alive on purpose is still reachable (and still reports its exit).
 #include "econsole.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <map>
 
-#include "loop/eventloop.h"
+#include "loop/fdwatch.h"
+#include "loop/timerevent.h"
 #include "process/childspawn.h"
-#include "process/cmdline.h"
 #include "process/exitwatch.h"
-#include "process/killgrace.h"
+#include "process/killescalation.h"
 #include "process/orphanreaper.h"
-#include "services/services.h"
+#include "process/splitcommandline.h"
+#include "process/stderrforward.h"
 #include "services/trace.h"
+#include "testing/test_hooks.h"
 
 namespace {
 
@@ -42,16 +44,6 @@ Registry& liveContainers() {
     return *all;
 }
 
-void copyToStderr(const char* data, size_t n) {
-    while (n > 0) {
-        const ssize_t w = ::write(STDERR_FILENO, data, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return;  // nowhere to write it: drop it
-        data += w;
-        n -= static_cast<size_t>(w);
-    }
-}
-
 std::string spawnRecord(const std::vector<std::string>& argv) {
     std::string json = "{\"ev\":\"spawn\",\"argv\":[";
     for (size_t i = 0; i < argv.size(); ++i) {
@@ -65,19 +57,25 @@ std::string spawnRecord(const std::vector<std::string>& argv) {
 
 struct eConsoleAppContainer::Impl : std::enable_shared_from_this<Impl> {
     struct Output {
+        Output(Impl* impl, bool isStdout)
+            : watch(sim::EventLoop::instance(), [impl, isStdout](short) { impl->onReadable(isStdout); }),
+              isStdout(isStdout) {}
         sim::UniqueFd fd;
-        sim::EventLoop::Id watch = 0;
+        sim::FdWatch watch;
         bool isStdout;
     };
 
-    explicit Impl(eConsoleAppContainer* owner) : owner(owner) {}
+    explicit Impl(eConsoleAppContainer* owner)
+        : owner(owner),
+          startFailed(sim::EventLoop::instance(), [this] { reportExit(kSpawnFailedStatus); }),
+          escalation(sim::EventLoop::instance()) {}
     ~Impl() { stopOutput(); }
 
     void start(const std::string& commandLine);
     void kill();
     void shutdown();
 
-    void watchOutput(Output& o);
+    void onReadable(bool isStdout);
     void stopOutput();
     // Reads what `o` holds, up to `budget` bytes; false when the container was
     // deleted meanwhile (then nothing more may be done).
@@ -90,9 +88,11 @@ struct eConsoleAppContainer::Impl : std::enable_shared_from_this<Impl> {
     pid_t pid = -1;
     bool exited = false;
     std::unique_ptr<sim::ExitWatch> exitWatch;
-    Output out{sim::UniqueFd(), 0, true};
-    Output err{sim::UniqueFd(), 0, false};
-    sim::EventLoop::Id killTimer = 0;
+    Output out{this, true};
+    Output err{this, false};
+    // Reports a child that could not start, from the loop.
+    sim::TimerEvent startFailed;
+    sim::KillEscalation escalation;
 };
 
 void eConsoleAppContainer::Impl::start(const std::string& commandLine) {
@@ -101,58 +101,50 @@ void eConsoleAppContainer::Impl::start(const std::string& commandLine) {
 
     sim::SpawnedChild child;
     const int rc = sim::spawnChild(argv, child);
-    std::weak_ptr<Impl> weak = weak_from_this();
     if (rc != 0) {
         std::string msg = "eConsoleAppContainer: cannot start ";
         msg += argv.empty() ? std::string("(empty command line)") : argv[0];
         msg += ": ";
         msg += std::strerror(rc);
         msg += '\n';
-        copyToStderr(msg.data(), msg.size());
+        sim::forwardToStderr(msg.data(), msg.size());
         // Reported like any other end, from the loop, never from here.
-        sim::EventLoop::instance().post([weak] {
-            if (auto self = weak.lock())
-                if (!self->deleted) self->reportExit(kSpawnFailedStatus);
-        });
+        startFailed.schedule(std::chrono::milliseconds(0));
         return;
     }
     pid = child.pid;
+    escalation.track(pid);
     out.fd = std::move(child.out);
     err.fd = std::move(child.err);
-    watchOutput(out);
-    watchOutput(err);
-    exitWatch = std::make_unique<sim::ExitWatch>(pid, std::move(child.pidfd), [weak](int status) {
-        if (auto self = weak.lock()) self->onExited(status);
-    });
+    out.watch.start(out.fd.get(), POLLIN);
+    err.watch.start(err.fd.get(), POLLIN);
+    exitWatch = std::make_unique<sim::ExitWatch>(pid, std::move(child.pidfd),
+                                                 [this](int status) { onExited(status); });
 }
 
-void eConsoleAppContainer::Impl::watchOutput(Output& o) {
-    std::weak_ptr<Impl> weak = weak_from_this();
-    Output Impl::*which = o.isStdout ? &Impl::out : &Impl::err;
-    o.watch = sim::EventLoop::instance().watchFd(o.fd.get(), POLLIN, [weak, which](short) {
-        if (auto self = weak.lock()) self->readOutput((*self).*which, kReadBudget);
-    });
+// The handlers below may delete the container: the state lives on through `self`.
+void eConsoleAppContainer::Impl::onReadable(bool isStdout) {
+    std::shared_ptr<Impl> self = shared_from_this();
+    readOutput(isStdout ? out : err, kReadBudget);
 }
 
 void eConsoleAppContainer::Impl::stopOutput() {
     for (Output* o : {&out, &err}) {
-        if (o->watch) sim::EventLoop::instance().unwatchFd(o->watch);
-        o->watch = 0;
-        o->fd.reset();
+        o->watch.cancel();
+        o->fd.close();
     }
 }
 
 bool eConsoleAppContainer::Impl::readOutput(Output& o, size_t budget) {
     if (deleted) return false;
     char buf[64 * 1024];
-    while (o.fd.valid() && budget > 0) {
+    while (o.fd && budget > 0) {
         const ssize_t n = ::read(o.fd.get(), buf, std::min(sizeof buf, budget));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EAGAIN) return true;
         if (n <= 0) {  // end of file, or an error that will not go away
-            sim::EventLoop::instance().unwatchFd(o.watch);
-            o.watch = 0;
-            o.fd.reset();
+            o.watch.cancel();
+            o.fd.close();
             return true;
         }
         budget -= static_cast<size_t>(n);
@@ -160,7 +152,7 @@ bool eConsoleAppContainer::Impl::readOutput(Output& o, size_t budget) {
             owner->dataAvail.emit(eString(buf, static_cast<size_t>(n)));
             if (deleted) return false;
         } else {
-            copyToStderr(buf, static_cast<size_t>(n));
+            sim::forwardToStderr(buf, static_cast<size_t>(n));
         }
     }
     return true;
@@ -169,12 +161,13 @@ bool eConsoleAppContainer::Impl::readOutput(Output& o, size_t budget) {
 void eConsoleAppContainer::Impl::onExited(int status) {
     std::shared_ptr<Impl> self = shared_from_this();  // through the emissions below
     exited = true;
-    if (killTimer) sim::EventLoop::instance().cancelTimer(killTimer);
-    killTimer = 0;
+    // Nothing of the child's group outlives it: what is left is ended as kill() would.
+    escalation.leaderReaped();
     // The child's last output comes before its exit.
     if (!readOutput(out, kFinalDrainBudget)) return;
     if (!readOutput(err, kFinalDrainBudget)) return;
     stopOutput();
+    sim::reportDroppedStderr();
     reportExit(status);
 }
 
@@ -190,29 +183,20 @@ void eConsoleAppContainer::Impl::reportExit(int status) {
 void eConsoleAppContainer::Impl::kill() {
     sim::traceEvent("{\"ev\":\"kill\"}");
     if (pid <= 0 || exited) return;
-    sim::signalChildGroup(pid, SIGTERM);
-    if (killTimer) return;  // already escalating
-    std::weak_ptr<Impl> weak = weak_from_this();
-    killTimer = sim::EventLoop::instance().addTimer(sim::kKillGrace, [weak] {
-        auto self = weak.lock();
-        if (!self) return;
-        self->killTimer = 0;
-        if (!self->exited) sim::signalChildGroup(self->pid, SIGKILL);
-    });
+    escalation.start();
 }
 
 void eConsoleAppContainer::Impl::shutdown() {
     deleted = true;
     owner = nullptr;
-    if (killTimer) sim::EventLoop::instance().cancelTimer(killTimer);
-    killTimer = 0;
+    startFailed.cancel();
     stopOutput();
-    if (exitWatch && !exited) {
-        // The reaper ends and reaps it from the loop; we never wait here.
-        sim::UniqueFd pidfd = exitWatch->release();
-        exitWatch.reset();
-        sim::adoptOrphan(pid, std::move(pidfd));
-    }
+    // The reaper ends what is left of the group and reaps the child from the
+    // loop; we never wait here.
+    sim::UniqueFd pidfd;
+    if (exitWatch) pidfd = exitWatch->release();
+    exitWatch.reset();
+    sim::adoptOrphan(escalation, std::move(pidfd));
     liveContainers().erase(this);
 }
 

@@ -23,30 +23,26 @@ int exitStatusFromWait(int waitStatus) {
 }
 
 ExitWatch::ExitWatch(pid_t pid, UniqueFd pidfd, std::function<void(int)> onExit)
-    : pid_(pid), pidfd_(std::move(pidfd)), onExit_(std::move(onExit)) {
+    : pid_(pid),
+      pidfd_(std::move(pidfd)),
+      onExit_(std::move(onExit)),
+      pidfdWatch_(EventLoop::instance(), [this](short) { poll(); }),
+      pollTimer_(EventLoop::instance(), [this] {
+          if (!poll()) startWatching();
+      }) {
     startWatching();
 }
 
-ExitWatch::~ExitWatch() {
-    stopWatching();
-}
-
 void ExitWatch::startWatching() {
-    EventLoop& loop = EventLoop::instance();
-    if (pidfd_.valid())
-        watch_ = loop.watchFd(pidfd_.get(), POLLIN, [this](short) { poll(); });
+    if (pidfd_)
+        pidfdWatch_.start(pidfd_.get(), POLLIN);
     else
-        pollTimer_ = loop.addTimer(kPollInterval, [this] {
-            pollTimer_ = 0;
-            if (!poll()) startWatching();
-        });
+        pollTimer_.schedule(kPollInterval);
 }
 
 void ExitWatch::stopWatching() {
-    EventLoop& loop = EventLoop::instance();
-    if (watch_) loop.unwatchFd(watch_);
-    if (pollTimer_) loop.cancelTimer(pollTimer_);
-    watch_ = pollTimer_ = 0;
+    pidfdWatch_.cancel();
+    pollTimer_.cancel();
 }
 
 UniqueFd ExitWatch::release() {
@@ -65,7 +61,7 @@ bool ExitWatch::poll() {
     if (r == 0) return false;  // still running
     reaped_ = true;
     stopWatching();
-    pidfd_.reset();
+    pidfd_.close();
     const int status = r == pid_ ? exitStatusFromWait(waitStatus) : kUnknownStatus;
     // A copy on the stack: the handler may destroy this watch.
     std::function<void(int)> onExit = std::move(onExit_);
@@ -82,7 +78,7 @@ int ExitWatch::reapBlocking() {
         r = waitpid(pid_, &waitStatus, 0);
     } while (r < 0 && errno == EINTR);
     reaped_ = true;
-    pidfd_.reset();
+    pidfd_.close();
     return r == pid_ ? exitStatusFromWait(waitStatus) : kUnknownStatus;
 }
 

@@ -4,7 +4,8 @@
 
 #include <functional>
 
-#include "loop/eventloop.h"
+#include "loop/fdwatch.h"
+#include "loop/timerevent.h"
 #include "process/uniquefd.h"
 
 namespace sim {
@@ -23,7 +24,7 @@ public:
     ExitWatch(const ExitWatch&) = delete;
     ExitWatch& operator=(const ExitWatch&) = delete;
     // Stops watching; a child not yet reaped stays unreaped.
-    ~ExitWatch();
+    ~ExitWatch() = default;
 
     pid_t pid() const { return pid_; }
     bool reaped() const { return reaped_; }
@@ -45,8 +46,8 @@ private:
     pid_t pid_;
     UniqueFd pidfd_;
     std::function<void(int)> onExit_;
-    EventLoop::Id watch_ = 0;
-    EventLoop::Id pollTimer_ = 0;
+    FdWatch pidfdWatch_;
+    TimerEvent pollTimer_;
     bool reaped_ = false;
 };
 

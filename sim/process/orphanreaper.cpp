@@ -1,50 +1,49 @@
 #include "process/orphanreaper.h"
 
-#include <signal.h>
-
 #include <map>
 #include <memory>
 
 #include "process/exitwatch.h"
-#include "process/killgrace.h"
 
 namespace sim {
 namespace {
 
+struct Orphan;
+void forgetIfOver(Orphan* orphan);
+
 struct Orphan {
-    std::unique_ptr<ExitWatch> exit;
-    EventLoop::Id killTimer = 0;
+    Orphan() : escalation(EventLoop::instance(), [this] { forgetIfOver(this); }) {}
+    KillEscalation escalation;
+    std::unique_ptr<ExitWatch> exit;  // while the leader is not reaped
 };
 
 // Never destroyed: children may still be adopted while statics go away.
-std::map<pid_t, Orphan>& orphans() {
-    static auto* all = new std::map<pid_t, Orphan>;
+std::map<Orphan*, std::unique_ptr<Orphan>>& orphans() {
+    static auto* all = new std::map<Orphan*, std::unique_ptr<Orphan>>;
     return *all;
+}
+
+// Forgets the orphan once nothing of its group can be left.
+void forgetIfOver(Orphan* orphan) {
+    if (!orphan->escalation.tracking()) orphans().erase(orphan);
 }
 
 }  // namespace
 
-void signalChildGroup(pid_t pid, int sig) {
-    if (pid <= 0) return;
-    if (::kill(-pid, sig) != 0) ::kill(pid, sig);
-}
-
-void adoptOrphan(pid_t pid, UniqueFd pidfd) {
-    signalChildGroup(pid, SIGTERM);
-    EventLoop& loop = EventLoop::instance();
-    Orphan& orphan = orphans()[pid];
-    orphan.killTimer = loop.addTimer(kKillGrace, [pid] {
-        auto it = orphans().find(pid);
-        if (it == orphans().end()) return;
-        it->second.killTimer = 0;
-        signalChildGroup(pid, SIGKILL);
-    });
-    orphan.exit = std::make_unique<ExitWatch>(pid, std::move(pidfd), [pid](int) {
-        auto it = orphans().find(pid);
-        if (it == orphans().end()) return;
-        if (it->second.killTimer) EventLoop::instance().cancelTimer(it->second.killTimer);
-        orphans().erase(it);
-    });
+void adoptOrphan(KillEscalation& escalation, UniqueFd pidfd) {
+    if (!escalation.tracking()) return;
+    auto owned = std::make_unique<Orphan>();
+    Orphan* orphan = owned.get();
+    orphan->escalation.takeOver(escalation);
+    if (orphan->escalation.leaderAlive()) {
+        orphan->escalation.start();
+        orphan->exit =
+            std::make_unique<ExitWatch>(orphan->escalation.leader(), std::move(pidfd), [orphan](int) {
+                orphan->escalation.leaderReaped();
+                forgetIfOver(orphan);
+            });
+    }
+    if (orphan->escalation.tracking()) orphans().emplace(orphan, std::move(owned));
 }
 
 std::size_t orphanCount() {
@@ -53,10 +52,9 @@ std::size_t orphanCount() {
 
 void reapOrphansNow() {
     auto& all = orphans();
-    for (auto& [pid, orphan] : all) {
-        if (orphan.killTimer) EventLoop::instance().cancelTimer(orphan.killTimer);
-        signalChildGroup(pid, SIGKILL);
-        orphan.exit->reapBlocking();
+    for (auto& [key, orphan] : all) {
+        orphan->escalation.killNow();
+        if (orphan->exit) orphan->exit->reapBlocking();
     }
     all.clear();
 }

@@ -1,28 +1,26 @@
 #pragma once
-// Children whose container was deleted while they ran. The GUI thread never
-// waits for them: the reaper ends them from the event loop and reaps them, so
-// that no zombie is left behind. Must be used from the thread that runs the
-// EventLoop.
-#include <sys/types.h>
-
+// Children whose container was deleted while they, or others of their process
+// group, still ran. The GUI thread never waits for them: the reaper ends the
+// group from the event loop and reaps the child, so that no zombie and no
+// member of the group is left behind. Must be used from the thread that runs
+// the EventLoop.
 #include <cstddef>
 
+#include "process/killescalation.h"
 #include "process/uniquefd.h"
 
 namespace sim {
 
-// Sends SIGTERM to the child's process group now, SIGKILL after a grace
-// period if it has not ended, and reaps it once it has.
-void adoptOrphan(pid_t pid, UniqueFd pidfd);
+// Takes over `escalation`'s group: a leader still alive is sent SIGTERM now
+// (SIGKILL stays due when it was due, or follows after the grace period) and
+// reaped through `pidfd` (invalid: by polling) once it has ended; a group
+// whose leader was reaped already gets the rest of its escalation.
+void adoptOrphan(KillEscalation& escalation, UniqueFd pidfd);
 
-// Children adopted and not yet reaped.
+// Groups adopted and not yet over.
 std::size_t orphanCount();
 
-// Kills and reaps every adopted child at once, blocking (test teardown).
+// Kills every adopted group at once and reaps the children, blocking (test teardown).
 void reapOrphansNow();
-
-// Sends `sig` to the child's process group, or to the child alone when it has
-// left its group. Only for a child not yet reaped, so its pid is still ours.
-void signalChildGroup(pid_t pid, int sig);
 
 }  // namespace sim

@@ -3,34 +3,40 @@
 
 namespace sim {
 
-// Owns one file descriptor and closes it when it goes; -1 means none.
+// Owns a file descriptor; -1 means none. The plug-in's src/unique_fd.h has the
+// same members (it links no host code, so the two stay apart); this one also moves.
 class UniqueFd {
 public:
-    UniqueFd() = default;
-    explicit UniqueFd(int fd) : fd_(fd) {}
+    explicit UniqueFd(int fd = -1) : fd_(fd) {}
     UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
     UniqueFd& operator=(UniqueFd&& other) noexcept {
-        if (this != &other) reset(other.release());
+        if (this != &other) {
+            close();
+            fd_ = other.release();
+        }
         return *this;
     }
     UniqueFd(const UniqueFd&) = delete;
     UniqueFd& operator=(const UniqueFd&) = delete;
-    ~UniqueFd() { reset(); }
+    ~UniqueFd() { close(); }
 
     int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
+    explicit operator bool() const { return fd_ >= 0; }
     int release() {
         const int fd = fd_;
         fd_ = -1;
         return fd;
     }
-    void reset(int fd = -1) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
+    // Closes now and reports close()'s result (0 when there was nothing to close).
+    int close() {
+        if (fd_ < 0) return 0;
+        const int rc = ::close(fd_);
+        fd_ = -1;
+        return rc;
     }
 
 private:
-    int fd_ = -1;
+    int fd_;
 };
 
 }  // namespace sim

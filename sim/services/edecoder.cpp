@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "services/services.h"
+#include "services/decoderstart.h"
 #include "services/trace.h"
 
 decoderParameters Decoder::parms = sim::kStartDecoderParameters;

@@ -70,7 +70,7 @@ eString getInfo(const char* file, const char* key) {
     if (!file || !key) return eString();
     // O_NONBLOCK: a FIFO must not hang the GUI thread; regular files ignore it.
     sim::UniqueFd fd(::open(file, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!fd.valid()) return eString();
+    if (!fd) return eString();
 
     KeyLookup lookup(key);
     std::string pending;  // the part of the file not yet scanned: an unfinished line

@@ -1,6 +1,9 @@
 #include "services/trace.h"
 
 #include <cstdio>
+#include <vector>
+
+#include "testing/test_hooks.h"
 
 namespace sim {
 namespace {

@@ -3,7 +3,6 @@
 // framebuffer, message boxes, timers and child processes see is kept here in
 // order, one JSON object a line, and appended to the trace file when one is set.
 #include <string>
-#include <vector>
 
 namespace sim {
 
@@ -12,14 +11,9 @@ namespace sim {
 // \u00XX (its Latin-1 reading), so the output is always valid JSON.
 std::string jsonQuote(const std::string& s);
 
-// Records one event, a complete JSON object such as {"ev":"fb.lock"}.
+// Records one event, a complete JSON object such as {"ev":"fb.lock"}; tests
+// read the record back (testing/test_hooks.h).
 void traceEvent(const std::string& jsonObject);
-
-// Every event recorded since the last clearTrace(), in order.
-const std::vector<std::string>& traceEvents();
-// The recorded events whose "ev" is `ev`.
-std::vector<std::string> traceEvents(const std::string& ev);
-void clearTrace();
 
 // Appends every later event to `path`, one line each ("" stops it).
 bool setTraceFile(const std::string& path);

@@ -1,6 +1,9 @@
 #include "testing/test_hooks.h"
 
+#include "efb.h"
 #include "loop/eventloop.h"
+#include "process/orphanreaper.h"
+#include "services/decoderstart.h"
 #include "services/trace.h"
 #include "toolkit/skin.h"
 
@@ -8,8 +11,22 @@ namespace sim {
 
 void resetToolkit() {
     setFontSize(kDefaultFontSize);
-    EventLoop::instance().reset();
+    resetEventLoop();
     clearTrace();
+}
+
+void resetServices() {
+    Decoder::parms = kStartDecoderParameters;
+    fbClass::getInstance()->unlock();
+    reapOrphansNow();
+}
+
+void resetEventLoop() {
+    EventLoop::instance().reset();
+}
+
+std::size_t pendingOrphanCount() {
+    return orphanCount();
 }
 
 }  // namespace sim

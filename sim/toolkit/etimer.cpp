@@ -4,7 +4,7 @@
 #include <chrono>
 #include <string>
 
-#include "loop/eventloop.h"
+#include "loop/timerevent.h"
 #include "services/trace.h"
 
 namespace {
@@ -13,32 +13,38 @@ eApplication theApplication;
 
 eApplication* const eApp = &theApplication;
 
-// The application object is only a token: every timer runs on the one EventLoop.
-eTimer::eTimer(eApplication*) {}
+struct eTimer::Impl {
+    explicit Impl(eTimer* owner) : owner(owner), event(sim::EventLoop::instance(), [this] { fire(); }) {}
 
-eTimer::~eTimer() {
-    stop();
-}
+    // A repeating timer is rescheduled before the emission, so a handler that stops,
+    // restarts or destroys the timer has the last word; nothing touches `this` after it.
+    void fire() {
+        if (!singleShot) event.schedule(std::chrono::milliseconds(interval));
+        owner->timeout.emit();
+    }
+
+    eTimer* owner;
+    int interval = 0;
+    bool singleShot = true;
+    sim::TimerEvent event;
+};
+
+// The application object is only a token: every timer runs on the one EventLoop.
+eTimer::eTimer(eApplication*) : impl_(std::make_unique<Impl>(this)) {}
+
+eTimer::~eTimer() = default;
 
 void eTimer::start(int msec, bool singleShot) {
-    stop();
-    interval_ = std::max(0, msec);
-    singleShot_ = singleShot;
+    impl_->interval = std::max(0, msec);
+    impl_->singleShot = singleShot;
     sim::traceEvent("{\"ev\":\"timer.start\",\"ms\":" + std::to_string(msec) + "}");
-    id_ = sim::EventLoop::instance().addTimer(std::chrono::milliseconds(interval_), [this] { fire(); });
+    impl_->event.schedule(std::chrono::milliseconds(impl_->interval));
 }
 
 void eTimer::stop() {
-    if (id_ == 0) return;
-    sim::EventLoop::instance().cancelTimer(id_);
-    id_ = 0;
+    impl_->event.cancel();
 }
 
-// A repeating timer is rescheduled before the emission, so a handler that stops,
-// restarts or destroys the timer has the last word; nothing touches `this` after it.
-void eTimer::fire() {
-    id_ = 0;
-    if (!singleShot_)
-        id_ = sim::EventLoop::instance().addTimer(std::chrono::milliseconds(interval_), [this] { fire(); });
-    timeout.emit();
+bool eTimer::isActive() const {
+    return impl_->event.isPending();
 }

@@ -8,6 +8,7 @@
 #include "musicentry.h"
 #include "playerfixture.h"
 #include "services/trace.h"
+#include "testing/test_hooks.h"
 
 namespace {
 

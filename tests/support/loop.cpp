@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "loop/eventloop.h"
+#include "loop/timerevent.h"
 
 namespace testing_support {
 
@@ -10,9 +10,9 @@ bool runLoopUntil(const std::function<bool()>& done, int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     // A timer at the deadline wakes the loop up, so the check below sees it in time.
     sim::EventLoop& loop = sim::EventLoop::instance();
-    const auto wake = loop.addTimer(deadline, [] {});
+    sim::TimerEvent wake(loop, [] {});
+    wake.scheduleAt(deadline);
     loop.runUntil([&] { return done() || std::chrono::steady_clock::now() >= deadline; });
-    loop.cancelTimer(wake);
     return done();
 }
 

@@ -1,6 +1,5 @@
 #include "simreset.h"
 
-#include "services/services.h"
 #include "testing/test_hooks.h"
 #include "toolkit/skin.h"
 

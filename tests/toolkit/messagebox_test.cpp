@@ -4,6 +4,7 @@
 #include "emessagebox.h"
 #include "ewindow.h"
 #include "services/trace.h"
+#include "testing/test_hooks.h"
 #include "toolkit_fixture.h"
 
 using MessageBoxTest = ToolkitTest;

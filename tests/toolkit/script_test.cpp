@@ -7,7 +7,7 @@
 #include "ebutton.h"
 #include "etextinputfield.h"
 #include "ewindow.h"
-#include "loop/eventloop.h"
+#include "loop/timerevent.h"
 #include "toolkit_fixture.h"
 
 namespace {
@@ -56,9 +56,10 @@ TEST_F(ScriptTest, SleepHoldsTheNextStepWhileTheLoopRuns) {
     sim::KeyScript script;
     std::vector<std::string> log;
     Clock::time_point before, after;
+    sim::TimerEvent timer(sim::EventLoop::instance(), [&] { log.push_back("timer"); });
     script.add([&] {
         before = Clock::now();
-        sim::EventLoop::instance().addTimer(std::chrono::milliseconds(5), [&] { log.push_back("timer"); });
+        timer.schedule(std::chrono::milliseconds(5));
     });
     script.add("sleep:60");
     script.add([&] {
@@ -76,20 +77,28 @@ TEST_F(ScriptTest, WaitExitWaitsForTheNextChildExitOrItsLimit) {
     sim::KeyScript script;
     sim::EventLoop& loop = sim::EventLoop::instance();
     std::vector<std::string> log;
-    script.add([&] {
-        loop.addTimer(std::chrono::milliseconds(20), [&] {
-            log.push_back("exit");
-            loop.notifyChildExit();
-        });
+    sim::TimerEvent childExit(loop, [&] {
+        log.push_back("exit");
+        loop.notifyChildExit();
     });
+    script.add([&] { childExit.schedule(std::chrono::milliseconds(20)); });
+    std::chrono::steady_clock::time_point firstDone, secondDone;
     script.add("wait:exit");
-    script.add([&] { log.push_back("after first wait"); });
+    script.add([&] {
+        log.push_back("after first wait");
+        firstDone = std::chrono::steady_clock::now();
+    });
     script.add("wait:exit");  // nothing exits: gives up after the limit
-    script.add([&] { log.push_back("after second wait"); });
+    script.add([&] {
+        log.push_back("after second wait");
+        secondDone = std::chrono::steady_clock::now();
+    });
     script.waitExitLimit = std::chrono::milliseconds(30);
     script.finishInput();
     runScript(w, script);
     EXPECT_EQ(log, (std::vector<std::string>{"exit", "after first wait", "after second wait"}));
+    EXPECT_GE(secondDone - firstDone, std::chrono::milliseconds(30))
+        << "the second wait did not wait its limit";
 }
 
 TEST_F(ScriptTest, UnknownStepsAreReportedAndSkipped) {
@@ -128,14 +137,16 @@ TEST_F(ScriptTest, StepsFromADescriptorAsTheyArrive) {
     ASSERT_EQ(::write(fds[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
     sim::EventLoop& loop = sim::EventLoop::instance();
     // More input arrives later, the last line without a newline; then end of file.
-    loop.addTimer(std::chrono::milliseconds(30), [&] {
+    sim::TimerEvent more(loop, [&] {
         const std::string rest = "text:c\ndu";
         EXPECT_EQ(::write(fds[1], rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
     });
-    loop.addTimer(std::chrono::milliseconds(60), [&] {
+    sim::TimerEvent last(loop, [&] {
         EXPECT_EQ(::write(fds[1], "mp", 2), 2);
         ::close(fds[1]);
     });
+    more.schedule(std::chrono::milliseconds(30));
+    last.schedule(std::chrono::milliseconds(60));
     EXPECT_EQ(runScript(w, script), 1);
     ::close(fds[0]);
     EXPECT_EQ(field->getText(), "a bc");

@@ -4,6 +4,7 @@
 #include "loop.h"
 #include "loop/eventloop.h"
 #include "services/trace.h"
+#include "testing/test_hooks.h"
 #include "toolkit_fixture.h"
 
 using testing_support::runLoopFor;
@@ -22,7 +23,7 @@ TEST_F(TimerTest, SingleShotFiresOnceAndRecordsItsStart) {
     ASSERT_TRUE(runLoopUntil([&] { return fired > 0; }));
     EXPECT_EQ(fired, 1);
     EXPECT_FALSE(timer.isActive());
-    EXPECT_EQ(sim::EventLoop::instance().pendingTimers(), 0u);  // nothing left that could fire again
+    EXPECT_EQ(sim::pendingTimerCount(), 0u);  // nothing left that could fire again
     EXPECT_EQ(sim::traceEvents("timer.start"), std::vector<std::string>{"{\"ev\":\"timer.start\",\"ms\":5}"});
 }
 
@@ -34,7 +35,7 @@ TEST_F(TimerTest, RestartReplacesTheRunningPeriod) {
     timer.start(1, true);
     ASSERT_TRUE(runLoopUntil([&] { return fired > 0; }));
     EXPECT_FALSE(timer.isActive());
-    EXPECT_EQ(sim::EventLoop::instance().pendingTimers(), 0u);
+    EXPECT_EQ(sim::pendingTimerCount(), 0u);
     EXPECT_EQ(sim::traceEvents("timer.start").size(), 2u);
 }
 
@@ -52,7 +53,7 @@ TEST_F(TimerTest, StopAndDestructionCancelTheExpiry) {
     destroyed->start(1, true);
     destroyed.reset();
 
-    EXPECT_EQ(sim::EventLoop::instance().pendingTimers(), 0u);
+    EXPECT_EQ(sim::pendingTimerCount(), 0u);
     runLoopFor(20);
     EXPECT_EQ(fired, 0);
 }
@@ -79,5 +80,5 @@ TEST_F(TimerTest, HandlerMayDestroyTheTimer) {
     });
     timer->start(1, false);  // repeating: fire() rescheduled itself before the emission
     ASSERT_TRUE(runLoopUntil([&] { return fired; }));
-    EXPECT_EQ(sim::EventLoop::instance().pendingTimers(), 0u);
+    EXPECT_EQ(sim::pendingTimerCount(), 0u);
 }

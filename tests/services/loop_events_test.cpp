@@ -1,0 +1,141 @@
+// The loop's owning events: a TimerEvent or FdWatch leaves the loop with its
+// owner, keeps its registration when moved, and may be destroyed by its own callback.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "loop.h"
+#include "loop/fdwatch.h"
+#include "loop/timerevent.h"
+#include "testing/test_hooks.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+using testing_support::runLoopFor;
+using testing_support::runLoopUntil;
+
+class LoopEventsTest : public ::testing::Test {
+protected:
+    void SetUp() override { sim::resetEventLoop(); }
+    void TearDown() override { sim::resetEventLoop(); }
+    sim::EventLoop& loop = sim::EventLoop::instance();
+};
+
+// A pipe whose ends close with the test.
+struct Pipe {
+    Pipe() { EXPECT_EQ(::pipe(fds), 0); }
+    ~Pipe() {
+        ::close(fds[0]);
+        ::close(fds[1]);
+    }
+    int fds[2];
+};
+
+TEST_F(LoopEventsTest, TimersFireOnceInDueOrderAndDestructionCancels) {
+    std::vector<std::string> log;
+    sim::TimerEvent late(loop, [&] { log.push_back("late"); });
+    sim::TimerEvent early(loop, [&] { log.push_back("early"); });
+    auto gone = std::make_unique<sim::TimerEvent>(loop, [&] { log.push_back("gone"); });
+    late.schedule(milliseconds(20));
+    early.schedule(milliseconds(1));
+    gone->schedule(milliseconds(1));
+    gone.reset();
+    EXPECT_EQ(sim::pendingTimerCount(), 2u);
+
+    ASSERT_TRUE(runLoopUntil([&] { return log.size() == 2; }));
+    runLoopFor(30);
+    EXPECT_EQ(log, (std::vector<std::string>{"early", "late"}));
+    EXPECT_FALSE(early.isPending());
+    EXPECT_EQ(sim::pendingTimerCount(), 0u);
+}
+
+TEST_F(LoopEventsTest, RescheduleReplacesAndCancelIsFinal) {
+    int fired = 0;
+    sim::TimerEvent timer(loop, [&] { ++fired; });
+    timer.schedule(milliseconds(60000));
+    timer.schedule(milliseconds(1));
+    EXPECT_EQ(sim::pendingTimerCount(), 1u);
+    ASSERT_TRUE(runLoopUntil([&] { return fired == 1; }));
+    timer.schedule(milliseconds(1));
+    timer.cancel();
+    timer.cancel();
+    runLoopFor(20);
+    EXPECT_EQ(fired, 1);
+}
+
+TEST_F(LoopEventsTest, AMovedEventKeepsItsRegistration) {
+    int timerFired = 0, watchFired = 0;
+    sim::TimerEvent first(loop, [&] { ++timerFired; });
+    first.schedule(milliseconds(5));
+    std::vector<sim::TimerEvent> timers;
+    timers.push_back(std::move(first));
+    timers.reserve(8);  // moves it again
+    EXPECT_FALSE(first.isPending());
+    EXPECT_TRUE(timers[0].isPending());
+
+    Pipe pipe;
+    std::unique_ptr<sim::FdWatch> watch;
+    {
+        sim::FdWatch original(loop, [&](short) {
+            ++watchFired;
+            char c;
+            EXPECT_EQ(::read(pipe.fds[0], &c, 1), 1);
+        });
+        original.start(pipe.fds[0], POLLIN);
+        watch = std::make_unique<sim::FdWatch>(std::move(original));
+        EXPECT_FALSE(original.isActive());
+    }  // the moved-from watch goes: the registration stays with the new one
+    ASSERT_EQ(::write(pipe.fds[1], "x", 1), 1);
+    ASSERT_TRUE(runLoopUntil([&] { return timerFired == 1 && watchFired == 1; }));
+    EXPECT_TRUE(watch->isActive());
+    watch.reset();
+    ASSERT_EQ(::write(pipe.fds[1], "y", 1), 1);
+    runLoopFor(20);
+    EXPECT_EQ(watchFired, 1);
+    EXPECT_EQ(timerFired, 1);
+}
+
+TEST_F(LoopEventsTest, CallbacksMayDestroyTheirOwnEventOrAnotherOfTheSameRound) {
+    Pipe a, b;
+    ASSERT_EQ(::write(a.fds[1], "x", 1), 1);
+    ASSERT_EQ(::write(b.fds[1], "x", 1), 1);
+    std::unique_ptr<sim::FdWatch> first, second;
+    int calls = 0;
+    // Whichever runs first destroys both: the other, ready in the same poll, must not run.
+    auto destroyBoth = [&](short) {
+        ++calls;
+        first.reset();
+        second.reset();
+    };
+    first = std::make_unique<sim::FdWatch>(loop, destroyBoth);
+    second = std::make_unique<sim::FdWatch>(loop, destroyBoth);
+    first->start(a.fds[0], POLLIN);
+    second->start(b.fds[0], POLLIN);
+
+    std::unique_ptr<sim::TimerEvent> timer;
+    timer = std::make_unique<sim::TimerEvent>(loop, [&] { timer.reset(); });
+    timer->schedule(milliseconds(1));
+    ASSERT_TRUE(runLoopUntil([&] { return !timer && calls > 0; }));
+    runLoopFor(10);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(sim::pendingTimerCount(), 0u);
+}
+
+TEST_F(LoopEventsTest, ResetLeavesTheEventsIdleAndUsable) {
+    int fired = 0;
+    sim::TimerEvent timer(loop, [&] { ++fired; });
+    timer.schedule(milliseconds(1));
+    sim::resetEventLoop();
+    EXPECT_FALSE(timer.isPending());
+    runLoopFor(10);
+    EXPECT_EQ(fired, 0);
+    timer.schedule(milliseconds(1));
+    EXPECT_TRUE(runLoopUntil([&] { return fired == 1; }));
+}
+
+}  // namespace
