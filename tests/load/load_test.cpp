@@ -170,6 +170,9 @@ TEST_F(Load, ABrokenChainPlayedTwoHundredTimes) {
     const char* asan = std::getenv("ASAN_OPTIONS");
     options.env.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
                           ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0");
+    // The library's own leak of the first open is left out of a sanitizer's
+    // report at the end (found from boxsim's folder); what grows is measured here.
+    options.env.push_back("LSAN_OPTIONS=suppressions=fuzz/lsan.supp");
     BoxsimSession box(root, options);
     ASSERT_TRUE(box.started());
     ASSERT_TRUE(box.dump());
