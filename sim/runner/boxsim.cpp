@@ -122,15 +122,16 @@ int main(int argc, char** argv) {
     if (!o.trace.empty() && !sim::setTraceFile(o.trace)) usage("cannot open trace file " + o.trace);
 
     sim::KeyScript script;
-    script.onInvalidStep = [](const std::string& step) {
-        std::fprintf(stderr, "boxsim: unknown key-script step \"%s\"\n", step.c_str());
-        endNow(kUsageError);
-    };
     script.onExhausted = [] {
         std::fprintf(stderr, "boxsim: key script ended before the plug-in returned\n");
         endNow(kScriptEnded);
     };
     if (o.haveKeys) {
+        // Steps from standard input keep the script's default: reported and skipped.
+        script.onInvalidStep = [](const std::string& step) {
+            std::fprintf(stderr, "boxsim: unknown key-script step \"%s\"\n", step.c_str());
+            endNow(kUsageError);
+        };
         checkSteps(o.keys);
         script.addSteps(o.keys);
         script.finishInput();

@@ -185,6 +185,24 @@ TEST(BoxsimEnd, EveryWayOutEndsTheChildrensGroupsFirst) {
     }
 }
 
+TEST(BoxsimEnd, AnUnknownStepOnStandardInputIsReportedAndSkipped) {
+    TempRoot root;
+    prepare(root);
+    int err[2];
+    ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
+    Boxsim boxsim(root, "stay", err[1]);
+    ::close(err[1]);
+    boxsim.send("jump\ndump\nexit\n");
+    std::string line;
+    EXPECT_TRUE(boxsim.readLine(line)) << "boxsim ended at the unknown step";
+    const int status = boxsim.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    char buf[512] = {};
+    EXPECT_GT(::read(err[0], buf, sizeof buf - 1), 0);
+    ::close(err[0]);
+    EXPECT_EQ(std::string(buf), "boxsim: unknown key-script step \"jump\"\n");
+}
+
 TEST(BoxsimEnd, AFloodIntoAFullOrAbandonedStderrNeitherBlocksNorKillsIt) {
     TempRoot root;
     prepare(root);
