@@ -50,8 +50,8 @@
 #include <vector>
 
 #include "loop/eventloop.h"
-#include "testing/test_hooks.h"
 #include "services/trace.h"
+#include "testing/test_hooks.h"
 #include "toolkit/keys.h"
 #include "vorbisplay.h"
 

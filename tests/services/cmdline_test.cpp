@@ -1,10 +1,10 @@
 // Splitting command lines and quoting arguments for them.
-#include "process/splitcommandline.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "process/splitcommandline.h"
 
 namespace {
 
