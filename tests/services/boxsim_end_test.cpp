@@ -144,19 +144,19 @@ pid_t decoderGroup(const TempRoot& root) {
 
 struct EndCase {
     const char* what;
-    int signal;         // sent to boxsim, or 0
-    const char* steps;  // sent after the track started
+    int signal;      // sent to boxsim, or 0
+    bool stopFirst;  // exit stops the track; once the decoder is reaped, exit closes the player
     bool closeInput;
     int exitStatus;  // when it exits rather than dies of `signal`
 };
 
 TEST(BoxsimEnd, EveryWayOutEndsTheChildrensGroupsFirst) {
     const EndCase cases[] = {
-        {"SIGTERM", SIGTERM, "", false, 0},
-        {"SIGINT", SIGINT, "", false, 0},
-        {"SIGHUP (the terminal closed)", SIGHUP, "", false, 0},
-        {"end of input", 0, "", true, 3},
-        {"the plug-in returned", 0, "exit\nwait:exit\nexit\n", false, 0},
+        {"SIGTERM", SIGTERM, false, false, 0},
+        {"SIGINT", SIGINT, false, false, 0},
+        {"SIGHUP (the terminal closed)", SIGHUP, false, false, 0},
+        {"end of input", 0, false, true, 3},
+        {"the plug-in returned", 0, true, false, 0},
     };
     for (const EndCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -171,7 +171,13 @@ TEST(BoxsimEnd, EveryWayOutEndsTheChildrensGroupsFirst) {
         EXPECT_FALSE(runningMembers(group).empty());
 
         if (c.signal) boxsim.signal(c.signal);
-        boxsim.send(c.steps);
+        if (c.stopFirst) {
+            boxsim.send("exit\n");
+            // Reaped, so the next exit finds nothing playing (the player's pause after a track comes first).
+            const auto deadline = Clock::now() + std::chrono::seconds(20);
+            while (::kill(group, 0) == 0 && Clock::now() < deadline) ::usleep(5000);
+            boxsim.send("exit\n");
+        }
         if (c.closeInput) boxsim.closeInput();
         const int status = boxsim.wait();
         // Right after boxsim is gone, not a moment later.
