@@ -1,10 +1,16 @@
-// The music directory scan against a bare opendir/readdir/stat loop over the
-// same directory, in the same run. Directories of 10,000 and 100,000 files, a
-// tenth of them Ogg, are made once under $TMPDIR and kept for later runs.
+// The music directory scan, and the memory its list holds, against the floor
+// of the same work in the same run.
 //
-//   bench_listing                      Google Benchmark, both sizes, both loops
-//   bench_listing scan|bare N REPS     one loop only, for whole-process timing
-#include <benchmark/benchmark.h>
+//   bench_listing time PAIRS          scan rows: 1k, 10k, 100k files, wall and CPU
+//   bench_listing memory              list memory per entry at 100k files, and over 10 rescans
+//   bench_listing calls scan|floor N REPS
+//                                     REPS rescans inside measuredScan/measuredFloor only,
+//                                     for an instruction count of just those
+//
+// Directories of N files, a tenth of them Ogg, in a temporary box root that is
+// removed at the end. The floor does exactly what the list needs and no more:
+// readdir, one caseless pass over each name, fstatat on the candidates only,
+// and it keeps each name and full path (a rescan replaces what it kept).
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,90 +21,196 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "testing/test_hooks.h"
+#include "musicentry.h"
+#include "paired.h"
+#include "simreset.h"
+#include "temproot.h"
 #include "vorbisplay.h"
 
 namespace {
 
-std::string fixtureDir(int files) {
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string dir =
-        std::string(tmp && *tmp ? tmp : "/tmp") + "/rodere-bench-" + std::to_string(files);
-    const std::string done = dir + "/.complete";
-    if (::access(done.c_str(), F_OK) == 0) return dir;
-    ::mkdir(dir.c_str(), 0755);
+using testing_support::TempRoot;
+
+// N files, every tenth an Ogg file, in music-N/ under the root.
+std::string makeDirectory(const TempRoot& root, int files) {
+    const std::string dir = root.mkdirs("music-" + std::to_string(files));
     char name[64];
     for (int i = 0; i < files; ++i) {
         std::snprintf(name, sizeof name, i % 10 == 0 ? "/track %06d.ogg" : "/other %06d.txt", i);
         const int fd = ::open((dir + name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        if (fd >= 0) ::close(fd);
+        if (fd < 0) {
+            std::perror(name);
+            std::exit(1);
+        }
+        ::close(fd);
     }
-    ::close(::open(done.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
     return dir;
 }
 
-// What every scan has to do at the least: read the names and stat each file.
-int bareScan(const std::string& dir) {
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return 0;
-    int found = 0;
-    std::string full;
-    while (dirent* e = ::readdir(d)) {
-        if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
-        full.assign(dir).append("/").append(e->d_name);
-        struct stat st;
-        if (::stat(full.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && std::strstr(e->d_name, ".ogg")) ++found;
-    }
-    ::closedir(d);
-    return found;
+struct Kept {
+    std::string name;
+    std::string path;
+};
+
+bool musicName(const char* name) {
+    for (const char* p = std::strchr(name, '.'); p; p = std::strchr(p + 1, '.'))
+        if ((p[1] | 0x20) == 'o' && (p[2] | 0x20) == 'g' && ((p[3] | 0x20) == 'g' || (p[3] | 0x20) == 'm'))
+            return true;
+    return false;
 }
 
+__attribute__((noinline)) size_t floorScan(const std::string& dir, std::vector<Kept>& kept) {
+    kept.clear();
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return 0;
+    const int fd = ::dirfd(d);
+    while (dirent* e = ::readdir(d)) {
+        const char* name = e->d_name;
+        if (!std::strcmp(name, ".") || !std::strcmp(name, "..") || !musicName(name)) continue;
+        struct stat st;
+        if (::fstatat(fd, name, &st, 0) != 0 || S_ISDIR(st.st_mode)) continue;
+        Kept k;
+        k.name = name;
+        k.path.reserve(dir.size() + 1 + std::strlen(name));
+        k.path.append(dir).append(1, '/').append(name);
+        kept.push_back(std::move(k));
+    }
+    ::closedir(d);
+    return kept.size();
+}
+
+// The player window as plugin_exec makes it, its settings naming `dir`.
 struct Player {
-    char command[1024] = "/bin/vorbis";
+    char command[1024] = {};
     std::unique_ptr<vorbisplay> window;
-    explicit Player(const std::string& dir) {
-        ::setenv("QELBAR_ROOT", "/nonexistent-bench-root", 1);
+    Player(const TempRoot& root, const std::string& dir) {
+        testing_support::resetHost();
+        root.writeSettings("0", "0", dir);
+        std::snprintf(command, sizeof command, "%s", root.path("/bin/vorbis").c_str());
         window = std::make_unique<vorbisplay>(command, eString("0"));
-        window->path = dir;
     }
 };
 
-void BM_Scan(benchmark::State& state) {
-    const std::string dir = fixtureDir(static_cast<int>(state.range(0)));
-    Player p(dir);
-    for (auto _ : state) {
-        p.window->loadliste();
-        benchmark::DoNotOptimize(p.window->count);
+__attribute__((noinline)) void measuredScan(vorbisplay& w) {
+    w.loadliste();
+}
+
+__attribute__((noinline)) void measuredFloor(const std::string& dir, std::vector<Kept>& kept) {
+    floorScan(dir, kept);
+}
+
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "bench_listing: %s\n", what);
+    std::exit(1);
+}
+
+void timeRows(int pairs) {
+    TempRoot root;
+    struct Size {
+        int files;
+        int reps;  // scans per run: about 20 ms a run at least
+        const char* label;
+    };
+    const Size sizes[] = {{1000, 40, "1k"}, {10000, 4, "10k"}, {100000, 1, "100k"}};
+    std::vector<double> projectCpu10k, floorCpu10k;
+    for (const Size& size : sizes) {
+        const std::string dir = makeDirectory(root, size.files);
+        Player p(root, dir);
+        std::vector<Kept> kept;
+        floorScan(dir, kept);
+        if (p.window->count != size.files / 10 || kept.size() != static_cast<size_t>(size.files / 10))
+            fail("the scans do not find every Ogg file");
+        std::vector<bench::Sample> project, base;
+        bench::paired(
+            pairs, project, base, [&] { return bench::measure([&] { p.window->loadliste(); }, size.reps); },
+            [&] { return bench::measure([&] { floorScan(dir, kept); }, size.reps); });
+        const std::string name = std::string("scan, ") + size.label + " files";
+        bench::row(name + " (wall)", "ms", bench::scaled(bench::wall(project), 1e3),
+                   bench::scaled(bench::wall(base), 1e3));
+        bench::row(name + " (CPU)", "ms", bench::scaled(bench::cpu(project), 1e3),
+                   bench::scaled(bench::cpu(base), 1e3));
+        if (size.files == 10000) {
+            projectCpu10k = bench::cpu(project);
+            floorCpu10k = bench::cpu(base);
+        } else if (size.files == 100000) {
+            bench::row("scan growth 100k/10k (CPU)", "x", bench::ratios(bench::cpu(project), projectCpu10k),
+                       bench::ratios(bench::cpu(base), floorCpu10k));
+        }
     }
-    state.counters["entries"] = p.window->count;
 }
 
-void BM_Bare(benchmark::State& state) {
-    const std::string dir = fixtureDir(static_cast<int>(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(bareScan(dir));
+long residentBytes() {
+    long pages = 0, resident = 0;
+    std::FILE* f = std::fopen("/proc/self/statm", "re");
+    if (!f) return 0;
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+    return resident * ::sysconf(_SC_PAGESIZE);
 }
 
-BENCHMARK(BM_Bare)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Scan)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+void memoryRows() {
+    TempRoot root;
+    const int files = 100000;
+    const std::string dir = makeDirectory(root, files);
+    // The window first, on a directory that does not open, so the figure is the list's alone.
+    Player p(root, dir + "-missing");
+    p.window->path = dir;
+    const long before = residentBytes();
+    p.window->loadliste();
+    const long first = residentBytes();
+    const int count = p.window->count;
+    if (count != files / 10) fail("the scan does not find every Ogg file");
+    double kept = 0;  // the bytes the list must keep: name, full path, the host's entry object
+    p.window->list->forEachEntry([&](eListBoxEntryText* e) {
+        kept += static_cast<double>(e->getText().size() + musicEntry::pathOf(e).size());
+    });
+    kept = kept / count + sizeof(eListBoxEntryText);
+    const double perEntry = static_cast<double>(first - before) / count;
+    bench::row("list memory per entry, 100k entries", "B", {perEntry}, {kept});
+    bench::row("  beyond name, path and the host's entry object", "B", {perEntry - kept});
+
+    std::vector<double> growth;
+    long second = 0;
+    for (int i = 0; i < 10; ++i) {
+        p.window->loadliste();
+        const long now = residentBytes();
+        if (i == 0) second = now;
+        growth.push_back(100.0 * static_cast<double>(now - first) / static_cast<double>(first));
+    }
+    bench::row("resident size over 10 rescans, from the 1st scan", "%", growth);
+    bench::row("resident size after the 11th scan, from the 2nd", "%",
+               {100.0 * static_cast<double>(residentBytes() - second) / static_cast<double>(second)});
+}
+
+int calls(const std::string& arm, int files, int reps) {
+    TempRoot root;
+    const std::string dir = makeDirectory(root, files);
+    if (arm == "scan") {
+        Player p(root, dir);  // the first scan, outside the count
+        for (int i = 0; i < reps; ++i) measuredScan(*p.window);
+        return p.window->count == files / 10 ? 0 : 1;
+    }
+    std::vector<Kept> kept;
+    floorScan(dir, kept);
+    for (int i = 0; i < reps; ++i) measuredFloor(dir, kept);
+    return kept.size() == static_cast<size_t>(files / 10) ? 0 : 1;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && (!std::strcmp(argv[1], "scan") || !std::strcmp(argv[1], "bare"))) {
-        const std::string dir = fixtureDir(std::atoi(argv[2]));
-        const int reps = std::atoi(argv[3]);
-        if (!std::strcmp(argv[1], "bare")) {
-            int n = 0;
-            for (int i = 0; i < reps; ++i) n += bareScan(dir);
-            return n > 0 ? 0 : 1;
-        }
-        Player p(dir);
-        for (int i = 0; i < reps; ++i) p.window->loadliste();
-        return p.window->count > 0 ? 0 : 1;
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "time" && argc == 3) {
+        timeRows(std::atoi(argv[2]));
+        return 0;
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    if (mode == "memory" && argc == 2) {
+        memoryRows();
+        return 0;
+    }
+    if (mode == "calls" && argc == 5) return calls(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+    std::fprintf(stderr, "usage: bench_listing time PAIRS | memory | calls scan|floor FILES REPS\n");
+    return 2;
 }

@@ -1,56 +1,51 @@
-// From the green key to the decoder command's start, against a bare
-// posix_spawn of the same argument vector, in the same run; and the
-// track-information step against the bare Tremor calls on the same file.
+// Starting a track: the green key until the decoder command has exec'd, the
+// track-information step inside it, and the gap between queued tracks; each
+// against the bare calls that the user-visible result needs, in the same run.
 //
-//   bench_play                                   Google Benchmark, every arm
-//   bench_play green|container|spawn|infospawn REPS   one arm only, for whole-process timing
+//   bench_play time PAIRS        green key and track step, wall and CPU
+//   bench_play syscalls          marked green keys (the second where the old
+//                                comment dump is longer) and one marked bare call,
+//                                to be run under strace -y -o FILE
+//   bench_play parse FILE        the rows of such a trace: bytes read from the
+//                                track, system calls split by whom they serve
+//   bench_play calls ARM REPS    ARM green | bare-green | step | bare-step, REPS
+//                                times, for an instruction count of the arm's
+//                                function (measuredGreen, measuredBareGreen,
+//                                vorbisplay::showTrackInfo, bareHeaders)
+//   bench_play gap TRACKS        playall over TRACKS queued tracks: the gaps
 //
-// Arms (wall-clock time; a spawn blocks the caller until the child has exec'd):
-//   BM_GreenKey    the green key on the shown player window, until play() has
-//                  returned: list cursor, fopen, headers and comments (ov_open,
-//                  comment dump written and read back into the labels), ov_clear,
-//                  the command line, and the host's container spawning the child.
-//   BM_Container   the host's container alone, same command line: pipes, pidfd,
-//                  output watches and the spawn itself.
-//   BM_BareSpawn   posix_spawn of {command, "-j", file}, nothing else.
-//   BM_BareInfo    fopen + ov_open + ov_pcm_total + ov_clear on the same file;
-//                  /0 back to back, /1 each after a child has run (as in the
-//                  other arms, whose step always follows the last child).
-//   BM_BareInfoSpawn  BareInfo's calls then BareSpawn: the green key's work done bare.
-// The track-information step is private to the player, so its cost is taken
-// as a difference: GreenKey - BareSpawn (everything the player and the host
-// add to a bare start), and GreenKey - Container (the player's own part, the
-// container's extra set-up left out); each is set against BareInfo/1.
-//
-// Outside the timed region every arm lets its child (a link to a program that
-// exits at once) run to its end and reaps it, so all arms start each
-// iteration alike. The player's exit handler pauses a second between tracks:
-// its connection is dropped first, so the exit is reported to no one.
-//
-// The root (mkdtemp, QELBAR_ROOT) holds bin/vorbis, the settings and one small
-// Ogg file made by the fixture maker: $RODERE_MAKE_OGG, or else
-// <build>/tests/tools/make_ogg found beside this program's bench/ folder. The
-// comment dump lives in the root's tmp/, so $TMPDIR's file system shows in the
-// figures (a disk's truncate costs far more than a tmpfs one).
-#include <benchmark/benchmark.h>
-#include <dirent.h>
-#include <limits.h>
+// The bare green key: fopen, ov_open, ov_info, ov_comment, ov_pcm_total,
+// ov_clear, and posix_spawn of {command, "-j", file}. The track step's time is
+// the green key's less the host's container alone (same command line), set
+// against the bare header read. The decoder command is a link to a program
+// that exits at once; its end is awaited outside the timed region, and the
+// player's exit handler is disconnected first (its pause would be timed).
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <tremor/ivorbisfile.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "fakedecoder.h"
+#include "loop.h"
 #include "loop/eventloop.h"
+#include "oggfixture.h"
+#include "paired.h"
 #include "services/trace.h"
+#include "simreset.h"
+#include "temproot.h"
 #include "testing/test_hooks.h"
 #include "toolkit/keys.h"
 #include "vorbisplay.h"
@@ -59,110 +54,32 @@ extern char** environ;
 
 namespace {
 
-void removeTree(const std::string& path);
+using testing_support::TempRoot;
 
-// The root made so far, so that an early end leaves nothing behind.
-std::string gRootDir;
-
-[[noreturn]] void die(const std::string& message) {
-    std::fprintf(stderr, "bench_play: %s\n", message.c_str());
-    if (!gRootDir.empty()) removeTree(gRootDir);
+[[noreturn]] void fail(const std::string& what) {
+    std::fprintf(stderr, "bench_play: %s\n", what.c_str());
     std::exit(1);
 }
 
-void removeTree(const std::string& path) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) return;
-    if (S_ISDIR(st.st_mode)) {
-        if (DIR* d = ::opendir(path.c_str())) {
-            while (dirent* e = ::readdir(d))
-                if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
-                    removeTree(path + "/" + e->d_name);
-            ::closedir(d);
-        }
-        ::rmdir(path.c_str());
-    } else {
-        ::unlink(path.c_str());
+// A root with the decoder command, the settings, and one track with the
+// comments most encoders write.
+struct Box {
+    TempRoot root;
+    std::string command = root.path("/bin/vorbis");
+    std::string track = root.path("music/track.ogg");
+
+    explicit Box(bool linkTrue = true) {
+        root.mkdirs("music");
+        if (linkTrue && ::symlink("/bin/true", command.c_str()) != 0) fail("cannot link " + command);
+        root.writeSettings("0", "0", root.path("music"));
+        testing_support::OggSpec spec;
+        spec.seconds = 30;
+        spec.toneHz = 440;
+        spec.comments = {"TITLE=Bench Title", "ARTIST=Bench Artist", "ALBUM=Bench Album", "DATE=2026",
+                         "TRACKNUMBER=1"};
+        if (!testing_support::makeOgg(track, spec)) fail("cannot make " + track);
     }
-}
-
-void writeFile(const std::string& path, const std::string& text) {
-    std::FILE* f = std::fopen(path.c_str(), "we");
-    if (!f) die("cannot write " + path);
-    std::fputs(text.c_str(), f);
-    std::fclose(f);
-}
-
-// Runs argv to its end; its exit status, or -1 when it could not start.
-int runToEnd(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string fixtureMaker() {
-    if (const char* env = std::getenv("RODERE_MAKE_OGG"); env && *env) return env;
-    char self[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) die("cannot find this program's own path; set RODERE_MAKE_OGG");
-    std::string dir(self, static_cast<size_t>(n));
-    dir.resize(dir.rfind('/'));
-    return dir + "/../tests/tools/make_ogg";
-}
-
-// A box root of its own for the whole run, removed at the end.
-class BenchRoot {
-public:
-    BenchRoot() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/rodere-bench-play-XXXXXX";
-        if (!::mkdtemp(&templ[0])) die("mkdtemp failed");
-        dir_ = gRootDir = templ;
-        for (const char* sub : {"/bin", "/var", "/var/qelbar", "/var/qelbar/config", "/tmp", "/music"})
-            ::mkdir((dir_ + sub).c_str(), 0755);
-        command_ = dir_ + "/bin/vorbis";
-        if (::symlink("/bin/true", command_.c_str()) != 0) die("cannot link " + command_);
-        track_ = dir_ + "/music/track.ogg";
-        writeFile(dir_ + "/var/qelbar/config/rodere_varoer.conf",
-                  "mini=0\nbackground=0\npath=" + dir_ + "/music\n");
-        // Comments as most encoders write them; one second of silence.
-        const std::string maker = fixtureMaker();
-        if (runToEnd({maker, track_, "--rate", "44100", "--channels", "2", "--seconds", "1", "--tone", "0",
-                      "--comment", "TITLE=Bench Title", "--comment", "ARTIST=Bench Artist", "--comment",
-                      "ALBUM=Bench Album"}) != 0)
-            die("cannot make the Ogg file with " + maker + " (build tool_make_ogg, or set RODERE_MAKE_OGG)");
-        ::setenv("QELBAR_ROOT", dir_.c_str(), 1);
-    }
-    BenchRoot(const BenchRoot&) = delete;
-    BenchRoot& operator=(const BenchRoot&) = delete;
-    ~BenchRoot() {
-        ::unsetenv("QELBAR_ROOT");
-        removeTree(dir_);
-    }
-
-    const std::string& command() const { return command_; }
-    const std::string& track() const { return track_; }
-
-private:
-    std::string dir_;
-    std::string command_;
-    std::string track_;
 };
-
-BenchRoot* gRoot = nullptr;
-
-// The command line the player hands the host: "<command> -j '<file>'".
-std::string quoted(const std::string& arg) {
-    std::string out = "'";
-    for (char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
 
 // Lets the container's child run to its end, unheard, then deletes the container.
 void finish(eConsoleAppContainer*& app) {
@@ -175,46 +92,65 @@ void finish(eConsoleAppContainer*& app) {
     sim::clearTrace();  // the trace keeps every spawn record otherwise
 }
 
-// The player window as the plug-in shows it, its list on the one track.
 struct Player {
     char command[1024] = {};
     std::unique_ptr<vorbisplay> window;
 
-    Player() {
-        std::snprintf(command, sizeof command, "%s", gRoot->command().c_str());
+    explicit Player(const Box& box) {
+        testing_support::resetHost();
+        std::snprintf(command, sizeof command, "%s", box.command.c_str());
         window = std::make_unique<vorbisplay>(command, eString("0"));
         window->show();
-        if (window->count != 1) die("the music directory does not list the track");
+        if (window->count != 1) fail("the music directory does not list the track");
     }
     ~Player() { stop(); }
-
-    // One green key; false when it started nothing.
-    bool green() {
-        sim::pressKey("green");
-        return window->app != nullptr;
-    }
     void stop() { finish(window->app); }
 };
 
-// Checks once that the green key did the whole step, so no arm times a
-// shortcut: the labels show the track and a child was started.
+__attribute__((noinline)) bool measuredGreen(Player& p) {
+    sim::pressKey("green");
+    return p.window->app != nullptr;
+}
+
+// Checks once that the green key does the whole step, so that no arm times a shortcut.
 void checkGreenKey(Player& p) {
-    if (!p.green()) die("the green key started no decoder");
+    if (!measuredGreen(p)) fail("the green key started no decoder");
     if (p.window->lbRate->getText() != "Samplerate: 44100 Hz" ||
         p.window->lbTitle->getText() != "Title: Bench Title")
-        die("the green key did not show the track's information");
+        fail("the green key did not show the track's information");
     p.stop();
 }
 
-eConsoleAppContainer* startContainer() {
-    const std::string line = gRoot->command() + " -j " + quoted(gRoot->track());
-    return new eConsoleAppContainer(line);
+std::string quoted(const std::string& arg) {
+    std::string out = "'";
+    for (char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
 }
 
-// The child's pid, or -1.
-pid_t bareSpawn() {
-    char* argv[] = {const_cast<char*>(gRoot->command().c_str()), const_cast<char*>("-j"),
-                    const_cast<char*>(gRoot->track().c_str()), nullptr};
+__attribute__((noinline)) ogg_int64_t bareHeaders(std::FILE* f, OggVorbis_File& vf) {
+    if (ov_open(f, &vf, nullptr, 0) < 0) {
+        std::fclose(f);
+        return -1;
+    }
+    const vorbis_info* info = ov_info(&vf, -1);
+    const vorbis_comment* comments = ov_comment(&vf, -1);
+    if (!info || !comments) return -1;
+    return ov_pcm_total(&vf, -1);
+}
+
+// The track's length in samples, or -1.
+ogg_int64_t bareInfo(const Box& box) {
+    std::FILE* f = std::fopen(box.track.c_str(), "re");
+    if (!f) return -1;
+    OggVorbis_File vf;
+    const ogg_int64_t total = bareHeaders(f, vf);
+    ov_clear(&vf);  // closes f; harmless after a failed open
+    return total;
+}
+
+pid_t bareSpawn(const Box& box) {
+    char* argv[] = {const_cast<char*>(box.command.c_str()), const_cast<char*>("-j"),
+                    const_cast<char*>(box.track.c_str()), nullptr};
     pid_t pid = -1;
     if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) return -1;
     return pid;
@@ -226,129 +162,217 @@ void reap(pid_t pid) {
     }
 }
 
-// fopen + ov_open + ov_pcm_total + ov_clear; the track's length in samples.
-ogg_int64_t bareInfo() {
-    std::FILE* f = std::fopen(gRoot->track().c_str(), "re");
-    if (!f) return -1;
-    OggVorbis_File vf;
-    if (ov_open(f, &vf, nullptr, 0) < 0) {
-        std::fclose(f);
-        return -1;
-    }
-    const ogg_int64_t total = ov_pcm_total(&vf, -1);
-    ov_clear(&vf);  // closes f
-    return total;
+__attribute__((noinline)) pid_t measuredBareGreen(const Box& box) {
+    if (bareInfo(box) < 0) return -1;
+    return bareSpawn(box);
 }
 
-void BM_GreenKey(benchmark::State& state) {
-    Player p;
+struct Clock {
+    double wall = bench::seconds(CLOCK_MONOTONIC);
+    double cpu = bench::seconds(CLOCK_PROCESS_CPUTIME_ID);
+    void addSince(const Clock& start, bench::Sample& to) const {
+        to.wall += wall - start.wall;
+        to.cpu += cpu - start.cpu;
+    }
+};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+bench::Sample perRep(bench::Sample s, int reps) {
+    s.wall /= reps;
+    s.cpu /= reps;
+    return s;
+}
+
+void timeRows(int pairs) {
+    const int reps = 20;
+    Box box;
+    Player p(box);
     checkGreenKey(p);
-    for (auto _ : state) {
-        if (!p.green()) {
-            state.SkipWithError("the green key started no decoder");
+    if (bareInfo(box) <= 0) fail("the bare calls do not read the track");
+    const std::string line = box.command + " -j " + quoted(box.track);
+
+    std::vector<bench::Sample> green, bare, bareInfoOnly;
+    std::vector<double> step;  // per pair: the median green key less the median container
+    for (int i = 0; i < pairs; ++i) {
+        bench::Sample g, b, bi;
+        std::vector<double> greenWalls, containerWalls;
+        for (int r = 0; r < reps; ++r) {
+            Clock t0;
+            if (!measuredGreen(p)) fail("the green key started no decoder");
+            Clock t1;
+            t1.addSince(t0, g);
+            greenWalls.push_back(t1.wall - t0.wall);
+            p.stop();
+
+            Clock t2;
+            eConsoleAppContainer* app = new eConsoleAppContainer(line);
+            containerWalls.push_back(Clock().wall - t2.wall);
+            finish(app);
+
+            Clock t3;
+            if (bareInfo(box) <= 0) fail("the bare calls do not read the track");
+            Clock t4;
+            const pid_t pid = bareSpawn(box);
+            Clock t5;
+            t4.addSince(t3, bi);
+            t5.addSince(t3, b);
+            if (pid <= 0) fail("posix_spawn failed");
+            reap(pid);
+        }
+        green.push_back(perRep(g, reps));
+        step.push_back((median(greenWalls) - median(containerWalls)) * 1e6);
+        bare.push_back(perRep(b, reps));
+        bareInfoOnly.push_back(perRep(bi, reps));
+    }
+    bench::row("green key to the decoder's exec (wall)", "us", bench::scaled(bench::wall(green), 1e6),
+               bench::scaled(bench::wall(bare), 1e6));
+    bench::row("green key, CPU of the GUI process", "us", bench::scaled(bench::cpu(green), 1e6),
+               bench::scaled(bench::cpu(bare), 1e6));
+    bench::row("track information (wall, green key less the container)", "us", step,
+               bench::scaled(bench::wall(bareInfoOnly), 1e6));
+}
+
+int syscalls() {
+    Box box;
+    Player p(box);
+    checkGreenKey(p);  // warm: the first track allocates what later ones reuse
+    bareInfo(box);
+    bench::mark("green-begin");
+    const bool started = measuredGreen(p);
+    bench::mark("green-end");
+    p.stop();
+    // As after a track with longer comments: the dump must be cut this time.
+    std::ofstream(box.root.commentDump()) << std::string(4096, 'x') << '\n';
+    bench::mark("shorter-begin");
+    const bool restarted = measuredGreen(p);
+    bench::mark("shorter-end");
+    p.stop();
+    bench::mark("bare-begin");
+    const ogg_int64_t total = bareInfo(box);
+    bench::mark("bare-info");
+    const pid_t pid = bareSpawn(box);
+    bench::mark("bare-end");
+    reap(pid);
+    return started && restarted && total > 0 && pid > 0 ? 0 : 1;
+}
+
+// What one marked stretch of an strace -y trace did.
+struct Calls {
+    int track = 0;  // on the track's file
+    long trackBytes = 0;
+    int dumpWrite = 0;  // on the comment dump, opened for writing
+    int lookups = 0;    // on the comment dump, opened for reading
+    int other = 0;
+};
+
+bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+enum class Kind { track, dumpWrite, lookup, other };
+
+Kind kindOfPath(const std::string& path, const std::string& flags) {
+    if (endsWith(path, "/music/track.ogg")) return Kind::track;
+    if (endsWith(path, "/tmp/.vorbistemp"))
+        return flags.find("O_WRONLY") != std::string::npos || flags.find("O_RDWR") != std::string::npos
+                   ? Kind::dumpWrite
+                   : Kind::lookup;
+    return Kind::other;
+}
+
+void count(Calls& c, Kind k, long bytes) {
+    switch (k) {
+        case Kind::track:
+            ++c.track;
+            c.trackBytes += bytes;
             break;
-        }
-        state.PauseTiming();
-        p.stop();
-        state.ResumeTiming();
-    }
-}
-
-void BM_Container(benchmark::State& state) {
-    for (auto _ : state) {
-        eConsoleAppContainer* app = startContainer();
-        state.PauseTiming();
-        const bool started = app->getPid() > 0;
-        finish(app);
-        state.ResumeTiming();
-        if (!started) {
-            state.SkipWithError("the container started no child");
+        case Kind::dumpWrite:
+            ++c.dumpWrite;
             break;
-        }
-    }
-}
-
-// A bare spawn of the decoder's argv, with the bare header read first when
-// `withInfo`; the child is reaped outside the timed region.
-void bareSpawnArm(benchmark::State& state, bool withInfo) {
-    for (auto _ : state) {
-        if (withInfo) benchmark::DoNotOptimize(bareInfo());
-        const pid_t pid = bareSpawn();
-        state.PauseTiming();
-        reap(pid);
-        state.ResumeTiming();
-        if (pid <= 0) {
-            state.SkipWithError("posix_spawn failed");
+        case Kind::lookup:
+            ++c.lookups;
             break;
+        case Kind::other:
+            ++c.other;
+            break;
+    }
+}
+
+int parse(const std::string& file) {
+    std::ifstream in(file);
+    if (!in) fail("cannot read " + file);
+    std::map<std::string, Calls> stretches;  // by the mark that opened them
+    std::map<int, Kind> fds;
+    int dumpFd = -1;  // calls without a file made while the dump is open for writing are its checks
+    std::string current, line;
+    while (std::getline(in, line)) {
+        const size_t markAt = line.find("\"/bench-mark/");
+        if (markAt != std::string::npos) {
+            const size_t start = markAt + 13;
+            current = line.substr(start, line.find('"', start) - start);
+            continue;
         }
-    }
-}
-
-void BM_BareSpawn(benchmark::State& state) {
-    bareSpawnArm(state, false);
-}
-
-void BM_BareInfo(benchmark::State& state) {
-    if (bareInfo() != 44100) {
-        state.SkipWithError("the track does not read back as 44100 samples");
-        return;
-    }
-    const bool afterChild = state.range(0) != 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(bareInfo());
-        if (afterChild) {
-            state.PauseTiming();
-            reap(bareSpawn());
-            state.ResumeTiming();
+        if (current.empty() || endsWith(current, "-end")) continue;
+        const size_t open = line.find('(');
+        const size_t eq = line.rfind(" = ");
+        if (open == std::string::npos || eq == std::string::npos) continue;
+        const std::string name = line.substr(0, open);
+        const long result = std::strtol(line.c_str() + eq + 3, nullptr, 10);
+        Kind kind = Kind::other;
+        if (name == "openat" || name == "open") {
+            const size_t q1 = line.find('"', open);
+            const size_t q2 = line.find('"', q1 + 1);
+            kind = kindOfPath(line.substr(q1 + 1, q2 - q1 - 1), line.substr(q2, eq - q2));
+            if (result >= 0) fds[static_cast<int>(result)] = kind;
+            if (result >= 0 && kind == Kind::dumpWrite) dumpFd = static_cast<int>(result);
+        } else if (std::isdigit(static_cast<unsigned char>(line[open + 1]))) {
+            const int fd = std::atoi(line.c_str() + open + 1);
+            auto it = fds.find(fd);
+            if (it != fds.end()) kind = it->second;
+            if (name == "close") fds.erase(fd);
+            if (name == "close" && fd == dumpFd) dumpFd = -1;
+        } else if (dumpFd >= 0) {
+            kind = Kind::dumpWrite;
         }
+        const bool isRead = name == "read" || name == "pread64";
+        count(stretches[current], kind, isRead && kind == Kind::track && result > 0 ? result : 0);
     }
+    const Calls g = stretches["green-begin"];
+    const Calls b = stretches["bare-begin"];
+    const Calls s = stretches["bare-info"];
+    bench::row("track information: bytes read from the track", "B", {double(g.trackBytes)},
+               {double(b.trackBytes)});
+    bench::row("track information: system calls", "", {double(g.track + g.dumpWrite + g.lookups)},
+               {double(b.track + b.dumpWrite + b.lookups + b.other)});
+    bench::row("  on the track's file", "", {double(g.track)}, {double(b.track)});
+    bench::row("  the plug-in's own on the dump file", "", {double(g.dumpWrite)});
+    bench::row("    the same after a track with longer comments", "",
+               {double(stretches["shorter-begin"].dumpWrite)});
+    bench::row("  the host's lookups of the dump file", "", {double(g.lookups)});
+    bench::row("green key: system calls in all", "", {double(g.track + g.dumpWrite + g.lookups + g.other)},
+               {double(b.track + b.other + s.track + s.other)});
+    return 0;
 }
 
-void BM_BareInfoSpawn(benchmark::State& state) {
-    bareSpawnArm(state, true);
-}
-
-// The pause/resume pairs cost far less than a spawn, but they are calls of
-// their own: the spawn arms all use them alike.
-BENCHMARK(BM_GreenKey)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Container)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BareSpawn)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BareInfo)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BareInfoSpawn)->UseRealTime()->Unit(benchmark::kMicrosecond);
-
-// One arm REPS times in a process of its own; the exit status says whether
-// every repetition did its work.
-int runArm(const std::string& arm, int reps) {
-    if (arm == "green") {
-        Player p;
+int calls(const std::string& arm, int reps) {
+    Box box;
+    if (arm == "green" || arm == "step") {
+        Player p(box);
         checkGreenKey(p);
         for (int i = 0; i < reps; ++i) {
-            if (!p.green()) return 1;
+            if (!measuredGreen(p)) return 1;
             p.stop();
         }
         return 0;
     }
-    if (arm == "container") {
+    if (arm == "bare-green" || arm == "bare-step") {
+        bareInfo(box);
         for (int i = 0; i < reps; ++i) {
-            eConsoleAppContainer* app = startContainer();
-            const bool started = app->getPid() > 0;
-            finish(app);
-            if (!started) return 1;
-        }
-        return 0;
-    }
-    if (arm == "spawn") {
-        for (int i = 0; i < reps; ++i) {
-            const pid_t pid = bareSpawn();
-            if (pid <= 0) return 1;
-            reap(pid);
-        }
-        return 0;
-    }
-    if (arm == "infospawn") {
-        for (int i = 0; i < reps; ++i) {
-            if (bareInfo() != 44100) return 1;
-            const pid_t pid = bareSpawn();
+            const pid_t pid = measuredBareGreen(box);
             if (pid <= 0) return 1;
             reap(pid);
         }
@@ -357,18 +381,59 @@ int runArm(const std::string& arm, int reps) {
     return 2;
 }
 
+int gap(int tracks) {
+    Box box(false);
+    testing_support::FakeDecoder decoder(box.root);
+    decoder.lifetimeMs(0);
+    ::unlink(box.track.c_str());
+    testing_support::OggSpec spec;
+    spec.seconds = 0.1;
+    for (int i = 0; i < tracks; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "music/%02d.ogg", i);
+        if (!testing_support::makeOgg(box.root.path(name), spec)) fail("cannot make a track");
+    }
+    testing_support::resetHost();
+    char command[1024] = {};
+    std::snprintf(command, sizeof command, "%s", box.command.c_str());
+    auto window = std::make_unique<vorbisplay>(command, eString("0"));
+    window->show();
+    window->playall();
+    const bool done = testing_support::runLoopUntil(
+        [&] {
+            const auto runs = decoder.runs();
+            return static_cast<int>(runs.size()) == tracks && runs.back().endNs >= 0 && !window->app;
+        },
+        tracks * 3000 + 5000);
+    if (!done) fail("the queue did not play to its end");
+    const auto runs = decoder.runs();
+    std::vector<double> gaps, floor;
+    for (size_t i = 1; i < runs.size(); ++i) {
+        gaps.push_back(static_cast<double>(runs[i].startNs - runs[i - 1].endNs) * 1e-6);
+        floor.push_back(1001.0);
+    }
+    bench::row("gap between queued tracks (1 s + 1 ms timer)", "ms", gaps, floor);
+    testing_support::resetHost();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    BenchRoot root;
-    gRoot = &root;
-    if (argc == 3 && argv[1][0] != '-') {
-        const int rc = runArm(argv[1], std::atoi(argv[2]));
-        if (rc == 2) std::fprintf(stderr, "usage: bench_play [green|container|spawn|infospawn REPS]\n");
-        return rc;
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "time" && argc == 3) {
+        timeRows(std::atoi(argv[2]));
+        return 0;
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    if (mode == "syscalls" && argc == 2) return syscalls();
+    if (mode == "parse" && argc == 3) return parse(argv[2]);
+    if (mode == "gap" && argc == 3) return gap(std::atoi(argv[2]));
+    if (mode == "calls" && argc == 4) {
+        const int rc = calls(argv[2], std::atoi(argv[3]));
+        if (rc != 2) return rc;
+    }
+    std::fprintf(stderr,
+                 "usage: bench_play time PAIRS | syscalls | parse FILE | calls ARM REPS | gap TRACKS\n"
+                 "  ARM: green, bare-green, step, bare-step\n");
+    return 2;
 }

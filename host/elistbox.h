@@ -3,6 +3,7 @@
 // are owned by it: clearList() and the list box's destruction delete them.
 // Appending is O(1); the cursor stands on the first entry after a refill, and
 // goNext()/goPrev() wrap around at the ends.
+#include <memory>
 #include <vector>
 
 #include "ewidget.h"
@@ -17,14 +18,16 @@ public:
     virtual ~eListBoxEntry();
 
     eListBoxBase* getListBox() const { return listbox_; }
-    const eString& getHelpText() const { return helptext_; }
+    const eString& getHelpText() const;
     int getSelectable() const { return selectable_; }
     // The text the list shows for the entry.
     virtual const eString& getText() const;
 
 private:
     eListBoxBase* listbox_;
-    eString helptext_;
+    // Entries almost never carry a help text: a long list keeps none, and no
+    // empty string object per entry either.
+    std::unique_ptr<eString> helptext_;
     int selectable_;
 };
 
@@ -47,6 +50,9 @@ public:
     // Move the cursor one entry on or back, wrapping at the ends; return the new index or -1.
     int goNext();
     int goPrev();
+    // The flags a list box is given (setFlags). The stand-in keeps them for
+    // getFlags and draws every list the same.
+    enum { flagFileList = 2 };  // what the player's file list asks for
     void setFlags(int flags);
     int getFlags() const { return flags_; }
 
@@ -103,7 +109,7 @@ public:
     static int getEntryHeight();
 
 private:
+    int align_;  // first: it fits in the base's tail padding
     eString text_;
     void* key_;
-    int align_;
 };

@@ -4,43 +4,58 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "boxpaths.h"
-#include "unique_fd.h"
+#include "uniquefd.h"
 
 namespace commentdump {
+namespace {
+
+// The user this process writes as; asked once, not for every track.
+uid_t writer() {
+    static const uid_t uid = ::geteuid();
+    return uid;
+}
+
+bool writeAll(int fd, const char* bytes, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, bytes, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
 
 eString file() {
     return boxpaths::resolve(boxpaths::commentDump);
 }
 
-std::FILE* openForWriting() {
-    // O_NONBLOCK: a fifo planted at the name must not stall the player.
-    unique_fd fd(::open(file().c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644));
-    if (!fd) return nullptr;
-    struct stat st;
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != ::geteuid())
-        return nullptr;
-    std::FILE* f = ::fdopen(fd.get(), "w");
-    if (f) fd.release();
-    return f;
-}
-
 bool write(char** comments) {
-    std::FILE* f = openForWriting();
-    if (!f) return false;
-    for (char** c = comments; c && *c; ++c) std::fprintf(f, "%s\n", *c);
-    // The old contents are overwritten, then cut to the new length. Emptying
-    // the file first would make the file system flush its old blocks, which
-    // costs more than the rest of starting a track.
-    std::fflush(f);
-    const long written = std::ftell(f);
-    if (written >= 0 && ::ftruncate(::fileno(f), written) != 0) {
-        // Left longer than written: the lookups would see old lines. Nothing to do but say so.
-        std::fclose(f);
+    // The whole file first, so that it goes out in one write.
+    eString text;
+    for (char** c = comments; c && *c; ++c) text.append(*c).append(1, '\n');
+
+    // O_NONBLOCK: a fifo planted at the name must not stall the player.
+    uniqueFd fd(::open(file().c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644));
+    if (!fd) return false;
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != writer())
         return false;
-    }
-    std::fclose(f);
-    return written >= 0;
+    if (!writeAll(fd.get(), text.data(), text.size())) return false;
+    // The old contents are overwritten, and cut only when they were longer.
+    // Emptying the file first would make the file system flush its old blocks,
+    // which costs more than the rest of starting a track. A file left longer
+    // than written would show the lookups old lines.
+    if (st.st_size > static_cast<off_t>(text.size()) &&
+        ::ftruncate(fd.get(), static_cast<off_t>(text.size())) != 0)
+        return false;
+    return fd.close() == 0;
 }
 
 }  // namespace commentdump

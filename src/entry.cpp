@@ -5,6 +5,7 @@
 
 #include "boxpaths.h"
 #include "settings.h"
+#include "stdfile.h"
 #include "vorbisplay.h"
 
 namespace {
@@ -13,15 +14,16 @@ const int parkedStream = 0x1FFE;
 
 // Copies the first decoder command that opens for reading into `buffer`.
 // A path that does not fit the buffer counts as missing, like one that does
-// not open: it could never be run in full.
+// not open: it could never be run in full. So does anything but a regular
+// file: a FIFO there would stall the open, and it is no command anyway.
 bool findDecoder(char* buffer, std::size_t size) {
     for (const char* fixed : boxpaths::decoderCommands) {
         const eString candidate = boxpaths::resolve(fixed);
         if (candidate.size() >= size) continue;
-        std::FILE* f = std::fopen(candidate.c_str(), "re");
-        if (!f) continue;
+        bool regular = false;
+        const stdFile f = stdFile::openForReading(candidate.c_str(), &regular);
+        if (!f || !regular) continue;
         std::memcpy(buffer, candidate.c_str(), candidate.size() + 1);
-        std::fclose(f);
         return true;
     }
     return false;
@@ -32,7 +34,8 @@ bool findDecoder(char* buffer, std::size_t size) {
 extern "C" __attribute__((visibility("default"))) int plugin_exec(PluginParam*) {
     char command[1024];
     if (!findDecoder(command, sizeof command)) {
-        eMessageBox box("Command vorbis not found", "ERROR", 129, 1, 0);
+        eMessageBox box("Command vorbis not found", "ERROR", eMessageBox::iconError | eMessageBox::btOK,
+                        eMessageBox::btOK, 0);
         box.show();
         box.exec();
         box.hide();

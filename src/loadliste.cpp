@@ -19,19 +19,19 @@ void vorbisplay::loadliste() {
     list->clearList();
 
     const bool pictures = settings::flagOn(background);
-    eString full;
-    eString upper;
+    eString full(path);
+    full += '/';
+    const size_t directoryLength = full.size();
+    eString shown;  // the entry copies its text: one buffer for all of them
     while (dirent* entry = dir.next()) {
         const char* name = entry->d_name;
         if (namematch::isDotEntry(name)) continue;
 
         // Only a name that can be a picture or music needs a look at the file:
         // every other entry is passed over whatever it is.
-        upper.assign(name);
-        upper.upper();
-        const bool picture = pictures && namematch::isPicture(upper);
-        const bool music = namematch::isMusic(upper);
-        if (!picture && !music) continue;
+        const namematch::Kinds kinds = namematch::classify(name);
+        const bool picture = pictures && kinds.picture;
+        if (!picture && !kinds.music) continue;
 
         // Following links: a link to a directory is skipped like one. An entry
         // whose status cannot be read (a dangling link) cannot be played either.
@@ -39,9 +39,10 @@ void vorbisplay::loadliste() {
         if (::fstatat(dir.fd(), name, &st, 0) != 0) continue;
         if ((st.st_mode & S_IFMT) == S_IFDIR) continue;
 
-        full.assign(path).append("/").append(name);
+        full.resize(directoryLength);
+        full.append(name);
         if (picture) Decoder::displayIFrameFromFile(full.c_str());
-        if (music) new musicEntry(list, name, full);
+        if (kinds.music) musicEntry::create(list, shown.assign(name), full);
     }
     dir.close();
 

@@ -1,7 +1,9 @@
 #pragma once
-// The name tests of the directory scans. Matching works on an upper-cased
-// copy of the name and looks for the extension anywhere in it, so "a.ogg.bak"
-// is music and "a.og" is not.
+// The name tests of the directory scans. A name is music when it holds ".ogg"
+// or ".ogm", and a picture when it holds ".mvi", anywhere and in any case of
+// its ASCII letters (as an upper-cased copy would match them), so "a.ogg.bak"
+// is music and "a.og" is not. One pass over the name's bytes, and no copy:
+// most names of a music folder are neither.
 #include <cstring>
 
 #include "estring.h"
@@ -14,12 +16,43 @@ inline bool isDotEntry(const char* name) {
     return std::memcmp(name, ".", 2) == 0 || std::memcmp(name, "..", 3) == 0;
 }
 
-inline bool isMusic(const eString& upperName) {
-    return upperName.find(".OGG") != eString::npos || upperName.find(".OGM") != eString::npos;
+struct Kinds {
+    bool music = false;
+    bool picture = false;
+};
+
+// Setting bit 0x20 turns exactly the upper-case ASCII letter into its lower
+// case and leaves the lower case alone; no other byte becomes a letter that
+// way. A NUL never matches, so nothing past the name's end is read.
+inline Kinds classify(const char* name) {
+    Kinds k;
+    for (const char* p = std::strchr(name, '.'); p; p = std::strchr(p + 1, '.')) {
+        const int a = p[1] | 0x20;
+        if (a == 'o') {
+            const int c = (p[2] | 0x20) == 'g' ? p[3] | 0x20 : 0;
+            if (c == 'g' || c == 'm') k.music = true;
+        } else if (a == 'm') {
+            if ((p[2] | 0x20) == 'v' && (p[3] | 0x20) == 'i') k.picture = true;
+        }
+        if (k.music && k.picture) break;
+    }
+    return k;
 }
 
-inline bool isPicture(const eString& upperName) {
-    return upperName.find(".MVI") != eString::npos;
+inline bool isMusic(const char* name) {
+    return classify(name).music;
+}
+
+inline bool isPicture(const char* name) {
+    return classify(name).picture;
+}
+
+inline bool isMusic(const eString& name) {
+    return isMusic(name.c_str());
+}
+
+inline bool isPicture(const eString& name) {
+    return isPicture(name.c_str());
 }
 
 }  // namespace namematch

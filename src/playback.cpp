@@ -1,13 +1,19 @@
 // Choosing what to play, the play queue, and starting and ending the decoder.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "commandline.h"
 #include "dirstream.h"
 #include "musicentry.h"
 #include "namematch.h"
+#include "stdfile.h"
 #include "vorbisplay.h"
 
 void vorbisplay::play() {
+    // Whatever chose this track, a next track that vorbisClosed scheduled is
+    // not wanted any more: it would end this one a moment later.
+    cancelNext();
+
     // The file to play. The path is kept whole however long it is: it is never
     // cut to a shorter name, which could be another file.
     eString file;
@@ -24,14 +30,14 @@ void vorbisplay::play() {
 
     eString name;
     name.sprintf("%s", file.c_str());
-    std::FILE* f = std::fopen(name.c_str(), "re");
-    if (!f) return;
+    // Only a regular file is played: reading a FIFO or a device could stall
+    // the player, and the decoder could not play it either.
+    bool regular = false;
+    stdFile track = stdFile::openForReading(name.c_str(), &regular);
+    if (!track || !regular) return;
+    showTrackInfo(std::move(track), name);
 
-    showTrackInfo(f, name);
-    ov_clear(&vf);
-
-    if (app) delete app;  // ends the previous track
-    app = nullptr;
+    endTrack();  // the previous one
     app = new eConsoleAppContainer(cmdline::decoderCommand(command, name));
     app->appClosed.connect(SigC::slot(*this, &vorbisplay::vorbisClosed));
 }
@@ -64,8 +70,11 @@ void vorbisplay::playall() {
             if (namematch::isDotEntry(name)) continue;
             upper.assign(name);
             upper.upper();
-            // No type test here: a directory with a music name is queued too.
             if (!namematch::isMusic(upper)) continue;
+            // Only regular files (links followed), as play() takes only those:
+            // a directory or FIFO queued would end the chain when its turn comes.
+            struct stat st;
+            if (::fstatat(dir.fd(), name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
             entryPath.assign(path).append("/").append(name);
             playlist.push_back(entryPath);
         }
@@ -76,15 +85,31 @@ void vorbisplay::playall() {
 
 void vorbisplay::vorbisClosed(int) {
     sleep(1);  // the pause between tracks; the event loop stands still meanwhile
-    if (app) delete app;
+    endTrack();
+    if (!playlist.empty()) {
+        timer.start(1, true);
+        nextPending = true;
+    }
+}
+
+void vorbisplay::cancelNext() {
+    timer.stop();
+    nextPending = false;
+}
+
+// Deleting the container ends a decoder that still runs.
+void vorbisplay::endTrack() {
+    delete app;
     app = nullptr;
-    if (!playlist.empty()) timer.start(1, true);
 }
 
 int vorbisplay::eventHandler(const eWidgetEvent& event) {
-    if (event.type == eWidgetEvent::evtAction && event.action == &i_cursorActions->cancel && app) {
+    if (event.type == eWidgetEvent::evtAction && event.action == &i_cursorActions->cancel &&
+        (app || nextPending)) {
+        // Stops a playing queue also in the pause between two of its tracks.
         playlist.clear();
-        app->kill();
+        cancelNext();
+        if (app) app->kill();
         return 1;
     }
     return eWindow::eventHandler(event);

@@ -21,11 +21,13 @@ void readPathAndMini(eString& path, eString& mini);
 // The file's exact bytes for the three values.
 eString format(const eString& mini, const eString& background, const eString& path);
 
-// Replaces the settings file with the three values. The old file stays whole
-// until the new one is safely on disk: the text goes to a temporary file in the
-// same directory, which is synced and renamed over the old one, and the
-// directory is synced. Returns false (leaving the old file and no temporary file
-// behind) when anything fails, a missing directory included.
-bool write(const eString& mini, const eString& background, const eString& path);
+// Replaces the settings file with the three values. Where the directory
+// allows it, the old file stays whole until the new one is safely on disk
+// (temporary file, sync, rename); a link is written through to its target and
+// the file keeps its owner and mode; a directory that takes no temporary file
+// gets the file rewritten in place. A value with a line feed, carriage return
+// or NUL byte is refused. Returns false when the file was not written, with the
+// reason in `why` (the system's error text where there is one).
+bool write(const eString& mini, const eString& background, const eString& path, eString* why = nullptr);
 
 }  // namespace settings

@@ -76,15 +76,23 @@ setup::setup(int fontsize, eString path, eString mini, eString background) : eWi
 setup::~setup() = default;
 
 void setup::saveconf() {
-    // A file that cannot be written is not reported: the dialog closes all the same.
-    settings::write(miniBox->isChecked() ? "1" : "0", backgroundBox->isChecked() ? "1" : "0",
-                    pathInput->getText());
+    eString why;
+    if (!settings::write(miniBox->isChecked() ? "1" : "0", backgroundBox->isChecked() ? "1" : "0",
+                         pathInput->getText(), &why)) {
+        // Said once, so that they are not silently lost; the dialog closes all the same.
+        hide();
+        eMessageBox box("The settings could not be saved:\n" + why, "ERROR",
+                        eMessageBox::iconError | eMessageBox::btOK, eMessageBox::btOK, 0);
+        box.show();
+        box.exec();
+        box.hide();
+    }
     close(0);
 }
 
 void setup::about() {
     hide();
-    eMessageBox box(aboutText, "About...", 1, 1, 0);
+    eMessageBox box(aboutText, "About...", eMessageBox::btOK, eMessageBox::btOK, 0);
     box.show();
     box.exec();
     box.hide();
@@ -92,9 +100,8 @@ void setup::about() {
 }
 
 void vorbisplay::setupload() {
-    // Deleting the container ends the track; no kill first.
-    if (app) delete app;
-    app = nullptr;
+    endTrack();  // no kill first
+    cancelNext();
     hide();
     setup dialog(fontsize, path, mini, background);
     dialog.show();

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "commentdump.h"
+#include "trackreader.h"
 #include "tracktime.h"
 #include "vorbisplay.h"
 
@@ -15,14 +16,49 @@ eString lookup(const eString& dump, const char* lower, const char* upper) {
     return value;
 }
 
+// The library's reason for refusing a stream; null for a code it does not document for opening.
+const char* openError(int code) {
+    switch (code) {
+        case OV_EREAD:
+            return "read error";
+        case OV_EFAULT:
+            return "internal library error";
+        case OV_EIMPL:
+            return "unsupported stream feature";
+        case OV_EINVAL:
+            return "invalid stream";
+        case OV_ENOTVORBIS:
+            return "not a Vorbis stream";
+        case OV_EBADHEADER:
+            return "bad Vorbis header";
+        case OV_EVERSION:
+            return "unsupported Vorbis version";
+        case OV_EBADLINK:
+            return "broken link in the stream";
+        default:
+            return nullptr;
+    }
+}
+
+// "not ogg-file PATH", then the library's reason. The system error number says
+// nothing here: the library does not set it.
+void reportNotOgg(const eString& fullPath, int code) {
+    const char* reason = openError(code);
+    eString message;
+    if (reason)
+        message.sprintf("not ogg-file %s: %s\n", fullPath.c_str(), reason);
+    else
+        message.sprintf("not ogg-file %s\n", fullPath.c_str());
+    std::fputs(message.c_str(), stderr);
+}
+
 }  // namespace
 
-void vorbisplay::showTrackInfo(std::FILE* file, const eString& fullPath) {
-    if (ov_open(file, &vf, nullptr, 0) < 0) {
-        eString message;
-        message.sprintf("not ogg-file %s", fullPath.c_str());
-        std::perror(message.c_str());
-        std::fclose(file);  // the library did not take it over
+void vorbisplay::showTrackInfo(stdFile file, const eString& fullPath) {
+    trackReader track(vf, std::move(file), refused);  // closes the file and clears vf on every way out
+    const int opened = track.open();
+    if (opened < 0) {
+        reportNotOgg(fullPath, opened);
         return;
     }
 

@@ -9,6 +9,8 @@
 #include <list>
 
 #include "host.h"
+#include "refusedstreams.h"
+#include "stdfile.h"
 
 class vorbisplay : public eWindow {
 public:
@@ -52,9 +54,18 @@ public:
     void setupload();
 
 private:
-    // Reads the track's headers and comments from `file` (which it takes over)
-    // and fills the six labels; reports a file that is not Ogg Vorbis.
-    void showTrackInfo(std::FILE* file, const eString& fullPath);
+    // Reads the track's headers and comments from `file` and fills the six
+    // labels; reports a file that is not Ogg Vorbis. The file and `vf` are
+    // released when it returns.
+    void showTrackInfo(stdFile file, const eString& fullPath);
+    // Deletes the running track's container, if any, and sets `app` to null.
+    void endTrack();
+    // Stops the timer that would start the next queued track.
+    void cancelNext();
+
     void layoutButtons(int W, int H);
     void layoutLabels(int W);
+
+    bool nextPending = false;  // `timer` runs to start the next queued track
+    refusedStreams refused;    // files the library refused, not handed to it again
 };

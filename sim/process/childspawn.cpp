@@ -8,6 +8,8 @@
 
 #include <cerrno>
 
+#include "process/emulator.h"
+
 extern char** environ;
 
 namespace sim {
@@ -127,15 +129,16 @@ int spawnChild(const std::vector<std::string>& argv, SpawnedChild& child) {
     SpawnAttributes attr;
     if (int rc = setUp(actions, attr, outWrite.get(), errWrite.get())) return rc;
 
+    const std::vector<std::string> run = withEmulator(argv);  // argv itself but in emulated test builds
     std::vector<char*> args;
-    args.reserve(argv.size() + 1);
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.reserve(run.size() + 1);
+    for (const std::string& a : run) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
 
     // glibc reports a failed exec as the result here, so "could not start" is
     // told apart from "exited non-zero".
     pid_t pid = -1;
-    const bool bareName = argv[0].find('/') == std::string::npos;
+    const bool bareName = run[0].find('/') == std::string::npos;
     const int rc = bareName ? posix_spawnp(&pid, args[0], actions.get(), attr.get(), args.data(), environ)
                             : posix_spawn(&pid, args[0], actions.get(), attr.get(), args.data(), environ);
     if (rc != 0) return rc;

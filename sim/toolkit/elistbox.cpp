@@ -8,8 +8,15 @@
 // ---- eListBoxEntry
 
 eListBoxEntry::eListBoxEntry(eListBoxBase* listbox, const eString& helptext, int selectable)
-    : listbox_(listbox), helptext_(helptext), selectable_(selectable) {
+    : listbox_(listbox),
+      helptext_(helptext.empty() ? nullptr : new eString(helptext)),
+      selectable_(selectable) {
     if (listbox_) listbox_->append(this, false, false);
+}
+
+const eString& eListBoxEntry::getHelpText() const {
+    static const eString none;
+    return helptext_ ? *helptext_ : none;
 }
 
 // clearList() and the list box's destructor take the entries out before they
@@ -27,7 +34,7 @@ const eString& eListBoxEntry::getText() const {
 
 eListBoxEntryText::eListBoxEntryText(eListBox<eListBoxEntryText>* lb, const eString& text, void* key,
                                      int align, const eString& helptext)
-    : eListBoxEntry(lb, helptext), text_(text), key_(key), align_(align) {}
+    : eListBoxEntry(lb, helptext), align_(align), text_(text), key_(key) {}
 
 eListBoxEntryText::~eListBoxEntryText() = default;
 
@@ -55,11 +62,16 @@ void eListBoxBase::endAtomic() {
     if (atomic_ > 0) --atomic_;
 }
 
+// The entries are taken out before they are deleted, so a destructor sees an
+// empty list. The array keeps its size for the refill that usually follows:
+// giving a large one back and taking it again would make the heap grow.
 void eListBoxBase::clearList() {
     std::vector<eListBoxEntry*> old;
     old.swap(entries_);
     current_ = -1;
     for (eListBoxEntry* e : old) delete e;
+    old.clear();
+    if (entries_.empty()) entries_.swap(old);
 }
 
 // The first entry of an empty list becomes the current one, so the cursor

@@ -26,7 +26,19 @@ static unsigned clampedCursor(unsigned cursor, const eString& text) {
     return std::min<unsigned>(cursor, static_cast<unsigned>(text.size()));
 }
 
-void eTextInputField::insertText(const eString& chars) {
+// Typing brings no control characters (line feeds, tabs, NULs...) into the
+// one-line field; the rest of what was typed goes in.
+static eString withoutControls(const eString& chars) {
+    eString kept;
+    for (char c : chars) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b != 0x7F) kept += c;
+    }
+    return kept;
+}
+
+void eTextInputField::insertText(const eString& typed) {
+    const eString chars = withoutControls(typed);
     eString text = getText();
     cursor_ = clampedCursor(cursor_, text);
     size_t room = chars.size();

@@ -6,6 +6,10 @@ namespace sim {
 namespace {
 
 constexpr int64_t kNanosPerSecond = 1000000000;
+// How far the sound may run ahead of the clock before a sleep: about what a
+// sound server buffers. Each wake-up decodes with cold caches, which costs
+// more than the sleep itself, so fewer and longer slices cost less.
+constexpr int64_t kSliceNanos = 2 * kNanosPerSecond;
 
 timespec addNanos(timespec t, int64_t nanos) {
     const int64_t total = t.tv_nsec + nanos;
@@ -14,10 +18,24 @@ timespec addNanos(timespec t, int64_t nanos) {
     return t;
 }
 
+int64_t nanosBetween(const timespec& from, const timespec& to) {
+    return static_cast<int64_t>(to.tv_sec - from.tv_sec) * kNanosPerSecond + (to.tv_nsec - from.tv_nsec);
+}
+
+void sleepUntil(const timespec& until) {
+    // Absolute deadline: an interrupted sleep simply resumes towards it.
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
+}
+
 }  // namespace
 
 PacedOutput::PacedOutput(const PcmFormat& format) : format_(format) {
     clock_gettime(CLOCK_MONOTONIC, &start_);
+}
+
+PacedOutput::~PacedOutput() {
+    sleepUntil(end());
 }
 
 timespec PacedOutput::end() const {
@@ -34,9 +52,9 @@ timespec PacedOutput::end() const {
 bool PacedOutput::play(const char*, size_t size) {
     frames_ += size / (2 * static_cast<size_t>(format_.channels));
     const timespec until = end();
-    // Absolute deadline: an interrupted sleep simply resumes towards it.
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
-    }
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (nanosBetween(now, until) >= kSliceNanos) sleepUntil(until);
     return true;
 }
 

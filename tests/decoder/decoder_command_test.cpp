@@ -5,7 +5,7 @@
 
 #include <csignal>
 
-#include "child_process.h"
+#include "childrun.h"
 #include "oggfixture.h"
 #include "temproot.h"
 
@@ -13,6 +13,11 @@ using testing_support::OggSpec;
 
 namespace decoder_tests {
 namespace {
+
+using testing_support::ChildOptions;
+using testing_support::ChildRun;
+using testing_support::run;
+using testing_support::RunResult;
 
 const ChildOptions kNoAudio{{"VORBIS_NO_AUDIO=1"}};
 
@@ -118,11 +123,11 @@ TEST_F(DecoderCommand, EndsAtOnceOnSigterm) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ChildProcess child({VORBIS_PATH, "-j", track}, root.path("vorbis"), c.options);
+        ChildRun child({VORBIS_PATH, "-j", track}, root.path("vorbis"), c.options);
         ASSERT_FALSE(child.waitFor(0.3)) << "ended before it was told to";
         child.sendSignal(SIGTERM);
         ASSERT_TRUE(child.waitFor(3.0));
-        EXPECT_TRUE(child.killedBy(SIGTERM) || child.exitCode() == 143);
+        EXPECT_TRUE(child.killedBy(SIGTERM) || child.exitStatus() == 143);
     }
 }
 

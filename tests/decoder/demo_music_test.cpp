@@ -3,12 +3,15 @@
 
 #include <string>
 
-#include "child_process.h"
+#include "childrun.h"
 #include "ogg_readback.h"
 #include "temproot.h"
 
 namespace decoder_tests {
 namespace {
+
+using testing_support::run;
+using testing_support::RunResult;
 
 std::string demoScript() {
     // This file is tests/decoder/demo_music_test.cpp in the source tree.

@@ -2,7 +2,7 @@
 // channels, length and comments asked for; bad command lines fail cleanly.
 #include <gtest/gtest.h>
 
-#include "child_process.h"
+#include "childrun.h"
 #include "ogg_readback.h"
 #include "oggfixture.h"
 #include "temproot.h"
@@ -11,6 +11,9 @@ using testing_support::OggSpec;
 
 namespace decoder_tests {
 namespace {
+
+using testing_support::run;
+using testing_support::RunResult;
 
 struct FixtureCase {
     const char* name;

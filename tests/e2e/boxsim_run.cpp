@@ -11,7 +11,7 @@ std::string tracePath(const testing_support::TempRoot& root) {
 
 std::vector<Json> parseLines(const std::string& text, const char* what) {
     std::vector<Json> out;
-    for (const std::string& line : lines(text)) {
+    for (const std::string& line : testing_support::lines(text)) {
         Json value;
         std::string error;
         if (Json::parse(line, &value, &error))
@@ -59,8 +59,7 @@ BoxsimResult collect(const ChildRun& child, bool ended, const testing_support::T
 
 BoxsimResult runBoxsim(const testing_support::TempRoot& root, const std::vector<std::string>& options) {
     ChildRun child(boxsimArgv(root, options), root.path("/boxsim"));
-    child.closeInput();
-    const bool ended = child.wait(kBoxsimLimitSeconds);
+    const bool ended = child.waitOrKill(kBoxsimLimitSeconds);
     return collect(child, ended, root);
 }
 

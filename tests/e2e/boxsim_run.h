@@ -5,14 +5,23 @@
 #include <string>
 #include <vector>
 
-#include "child_run.h"
+#include "childrun.h"
 #include "json_reader.h"
 #include "temproot.h"
 
 namespace e2e {
 
+using testing_support::ChildRun;
+
 // Far above any run of these tests; only a hung boxsim ever reaches it.
 constexpr double kBoxsimLimitSeconds = 30;
+
+// boxsim reads steps from its standard input: a pipe the test writes to.
+inline testing_support::ChildOptions boxsimInput() {
+    testing_support::ChildOptions options;
+    options.inputPipe = true;
+    return options;
+}
 
 struct BoxsimResult {
     bool ended = false;  // false: it hung and was killed

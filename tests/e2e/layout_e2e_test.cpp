@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "boxsim_run.h"
+#include "playerlayout.h"
 
 namespace {
 
@@ -12,14 +13,8 @@ using e2e::BoxsimResult;
 using e2e::Json;
 using testing_support::TempRoot;
 
-struct Widget {
-    const char* cls;
-    const char* text;
-    int x, y, w;
-    bool visible;
-    const char* shortcut;  // nullptr: none
-    bool focus;
-};
+using testing_support::PlacedWidget;
+using testing_support::PlayerLayout;
 
 // One line per child, so a failing comparison shows every difference at once.
 std::string describe(const std::string& cls, const std::string& text, int x, int y, int w, int h,
@@ -37,60 +32,33 @@ std::string describe(const Json& child) {
                     child["shortcut"].text(), child["focus"].asBool());
 }
 
-std::string describe(const Widget& w, int height) {
-    return describe(w.cls, w.text, w.x, w.y, w.w, height, w.visible,
-                    w.shortcut ? "\"" + std::string(w.shortcut) + "\"" : "null", w.focus);
+std::string describe(const PlacedWidget& w, int rowHeight) {
+    const bool list = std::string(w.cls) == "eListBox";
+    return describe(w.cls, w.text, w.x, w.y, w.w, list ? testing_support::kListHeight : rowHeight, w.shown,
+                    w.colour ? "\"" + std::string(w.colour) + "\"" : "null", w.focus);
 }
 
-// The five buttons and six labels, in the order the window creates them.
-const Widget kNormal[] = {
-    {"eButton", "<<", 280, 220, 80, true, "red", false},
-    {"eButton", ">", 380, 220, 80, true, "green", true},
-    {"eButton", ">>", 480, 220, 80, true, "blue", false},
-    {"eButton", "Playlist", 280, 260, 160, true, "yellow", false},
-    {"eButton", "Setup", 450, 260, 110, true, nullptr, false},
-    {"eLabel", "", 280, 10, 290, true, nullptr, false},
-    {"eLabel", "", 280, 40, 290, true, nullptr, false},
-    {"eLabel", "", 280, 70, 290, true, nullptr, false},
-    {"eLabel", "", 280, 100, 290, true, nullptr, false},
-    {"eLabel", "", 280, 130, 290, true, nullptr, false},
-    {"eLabel", "", 280, 160, 290, true, nullptr, false},
-};
-const Widget kMini[] = {
-    {"eButton", "<<", 10, 50, 80, true, "red", false},
-    {"eButton", ">", 110, 50, 80, true, "green", true},
-    {"eButton", ">>", 210, 50, 80, true, "blue", false},
-    {"eButton", "Playlist", 10, 90, 160, true, "yellow", false},
-    {"eButton", "Setup", 180, 90, 110, true, nullptr, false},
-    {"eLabel", "", 10, 10, 290, true, nullptr, false},
-    {"eLabel", "", 280, 40, 290, false, nullptr, false},
-    {"eLabel", "", 280, 70, 290, false, nullptr, false},
-    {"eLabel", "", 280, 100, 290, false, nullptr, false},
-    {"eLabel", "", 280, 130, 290, false, nullptr, false},
-    {"eLabel", "", 280, 160, 290, false, nullptr, false},
-};
-
 TEST(LayoutThroughBoxsim, FirstDisplayInBothLayoutsAndFontSizes) {
-    const struct {
-        const char* mini;
+    struct Case {
+        const PlayerLayout& layout;
         int fontSize;  // 0: boxsim's default skin, whose font size is 20
-        int x, y, w, h;
-        const Widget* widgets;
-    } cases[] = {
-        {"0", 0, 70, 150, 580, 310, kNormal},
-        {"0", 30, 70, 150, 580, 310, kNormal},
-        {"1", 0, 200, 400, 310, 140, kMini},
-        {"1", 30, 200, 400, 310, 140, kMini},
+        int rowHeight;
     };
+    std::vector<Case> cases;
+    for (const PlayerLayout* layout : {&testing_support::kNormalLayout, &testing_support::kSmallLayout}) {
+        cases.push_back({*layout, 0, 30});
+        for (const testing_support::FontRow& f : testing_support::kFontRows)
+            if (f.fontSize != 20) cases.push_back({*layout, f.fontSize, f.rowHeight});
+    }
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string("mini=") + c.mini + " fontsize " + std::to_string(c.fontSize));
+        SCOPED_TRACE(std::string("mini=") + c.layout.mini + " fontsize " + std::to_string(c.fontSize));
         TempRoot root;
         e2e::installDummyDecoder(root);
         const std::string music = root.mkdirs("music");
         for (const char* name : {"a.ogg", "notes.txt", "Beta.OGG"})
             root.write("music/" + std::string(name), "");
         root.mkdirs("music/old.ogg");  // a directory: not listed
-        root.writeSettings(c.mini, "0", music);
+        root.writeSettings(c.layout.mini, "0", music);
 
         std::vector<std::string> options = {"--keys", "dump,exit"};
         if (c.fontSize) options.insert(options.end(), {"--fontsize", std::to_string(c.fontSize)});
@@ -104,23 +72,21 @@ TEST(LayoutThroughBoxsim, FirstDisplayInBothLayoutsAndFontSizes) {
         const Json& win = windows[0];
         EXPECT_EQ(win["class"].asString(), "eWindow");
         EXPECT_EQ(win["title"].asString(), " Tonfara");
-        EXPECT_EQ((std::vector<int>{win["x"].asInt(), win["y"].asInt(), win["w"].asInt(), win["h"].asInt()}),
-                  (std::vector<int>{c.x, c.y, c.w, c.h}));
+        EXPECT_EQ(
+            (std::vector<int>{win["x"].asInt(), win["y"].asInt(), win["w"].asInt(), win["h"].asInt()}),
+            (std::vector<int>{c.layout.client.x, c.layout.client.y, c.layout.client.w, c.layout.client.h}));
         EXPECT_TRUE(win["visible"].asBool());
 
         const Json& children = win["children"];
         ASSERT_EQ(children.size(), 12u) << win.text();
-        const int rowHeight = (c.fontSize ? c.fontSize : 20) + 10;
         std::vector<std::string> seen, expected;
-        for (size_t i = 0; i < 11; ++i) {
+        for (size_t i = 0; i < 12; ++i) {
             seen.push_back(describe(children[i]));
-            expected.push_back(describe(c.widgets[i], rowHeight));
+            expected.push_back(describe(c.layout.widgets[i], c.rowHeight));
         }
         EXPECT_EQ(seen, expected);
 
         const Json& list = children[11];
-        const bool listShown = std::string(c.mini) == "0";
-        EXPECT_EQ(describe(list), describe("eListBox", "", 10, 10, 260, 300, listShown, "null", false));
         std::vector<std::string> oggs = testing_support::directoryOrder(music);
         oggs.erase(std::remove_if(oggs.begin(), oggs.end(),
                                   [](const std::string& n) { return n != "a.ogg" && n != "Beta.OGG"; }),

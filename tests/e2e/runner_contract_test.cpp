@@ -26,7 +26,8 @@ TEST(RunnerContract, HowTheKeyScriptEndsARun) {
         {"--keys ends in the error box", false, "", "", false, 0, "script"},
         {"standard input ends while the player runs", true, nullptr, "dump\n", false, 1, "script"},
         {"--keys with an unknown step runs nothing", true, "dump,jump", "", false, 0, "jump"},
-        {"an unknown step from standard input", true, nullptr, "dump\njump\nexit\n", true, 1, "jump"},
+        {"an unknown step from standard input is ignored", true, nullptr, "dump\njump\nexit\n", true, 1,
+         "jump"},
         {"steps left when the plug-in returns are dropped", true, "exit,dump,dump", "", true, 0, ""},
         {"standard input, CR LF lines", true, nullptr, "dump\r\n\r\nexit\r\n", true, 1, ""},
     };
@@ -38,11 +39,11 @@ TEST(RunnerContract, HowTheKeyScriptEndsARun) {
 
         std::vector<std::string> options;
         if (c.keys) options = {"--keys", c.keys};
-        e2e::ChildRun child(e2e::boxsimArgv(root, options), root.path("/boxsim"));
+        e2e::ChildRun child(e2e::boxsimArgv(root, options), root.path("/boxsim"), e2e::boxsimInput());
         ASSERT_TRUE(child.started());
         child.writeInput(c.input);
         child.closeInput();
-        const bool ended = child.wait(e2e::kBoxsimLimitSeconds);
+        const bool ended = child.waitOrKill(e2e::kBoxsimLimitSeconds);
         const BoxsimResult r = e2e::collect(child, ended, root);
 
         ASSERT_TRUE(r.ended);
@@ -65,7 +66,7 @@ TEST(RunnerContract, StepsFromStandardInputRunAsTheyArrive) {
     TempRoot root;
     e2e::installDummyDecoder(root);
     root.writeSettings("0", "0", root.mkdirs("music"));
-    e2e::ChildRun child(e2e::boxsimArgv(root, {}), root.path("/boxsim"));
+    e2e::ChildRun child(e2e::boxsimArgv(root, {}), root.path("/boxsim"), e2e::boxsimInput());
     ASSERT_TRUE(child.started());
 
     ASSERT_TRUE(child.writeInput("dump\n"));
@@ -73,7 +74,7 @@ TEST(RunnerContract, StepsFromStandardInputRunAsTheyArrive) {
         [](const std::string& out) { return out.find('\n') != std::string::npos; }, e2e::kBoxsimLimitSeconds))
         << "no dump while standard input stays open";
     ASSERT_TRUE(child.writeInput("exit\n"));
-    const bool ended = child.wait(e2e::kBoxsimLimitSeconds);
+    const bool ended = child.waitOrKill(e2e::kBoxsimLimitSeconds);
     child.closeInput();
     const BoxsimResult r = e2e::collect(child, ended, root);
     ASSERT_TRUE(r.ended) << "boxsim waited for the end of its input";
@@ -106,12 +107,11 @@ TEST(RunnerContract, ThePluginExportsOnlyPluginExecUnmangled) {
     TempRoot root;
     e2e::ChildRun child({nm, "-D", "--defined-only", PLUGIN_PATH}, root.path("/nm"));
     ASSERT_TRUE(child.started());
-    child.closeInput();
-    ASSERT_TRUE(child.wait(e2e::kBoxsimLimitSeconds));
+    ASSERT_TRUE(child.waitOrKill(e2e::kBoxsimLimitSeconds));
     ASSERT_EQ(child.exitStatus(), 0) << child.err();
 
     std::vector<std::string> code;  // defined functions: type T (global) or W (weak)
-    for (const std::string& line : e2e::lines(child.out())) {
+    for (const std::string& line : testing_support::lines(child.out())) {
         const size_t type = line.find(' ');
         if (type == std::string::npos || type + 3 >= line.size()) continue;
         if (line[type + 1] != 'T' && line[type + 1] != 'W') continue;

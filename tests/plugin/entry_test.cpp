@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "hosttest.h"
 #include "scenario.h"
 #include "services/decoderstart.h"
 #include "services/trace.h"
-#include "simreset.h"
 #include "temproot.h"
 #include "testing/test_hooks.h"
 #include "vorbisplay.h"
@@ -15,11 +15,8 @@ namespace {
 using testing_support::Scenario;
 using testing_support::TempRoot;
 
-class Entry : public ::testing::Test {
+class Entry : public testing_support::HostTest {
 protected:
-    Entry() { testing_support::resetHost(); }
-    ~Entry() override { testing_support::resetHost(); }
-
     static vorbisplay* player() {
         for (eWidget* w : sim::topLevelWindows())
             if (auto* p = dynamic_cast<vorbisplay*>(w)) return p;

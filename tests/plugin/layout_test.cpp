@@ -1,92 +1,94 @@
 // The player window's layout in both sizes, and its switch after the settings change.
 #include <gtest/gtest.h>
 
-#include "playerfixture.h"
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
 
-using PlayerTestAlias = testing_support::PlayerTest;
+#include "playerfixture.h"
+#include "playerlayout.h"
+
+using LayoutChoice = testing_support::PlayerTest;
+
+namespace testing_support {
+// Short names for the parameters in failure messages.
+void PrintTo(const PlayerLayout& layout, std::ostream* os) {
+    *os << "mini=" << layout.mini;
+}
+void PrintTo(const FontRow& font, std::ostream* os) {
+    *os << "fontsize " << font.fontSize;
+}
+}  // namespace testing_support
 
 namespace {
 
-struct Box {
-    int x, y, w, h;
-    bool visible;
-};
+using testing_support::kFontRows;
+using testing_support::PlacedWidget;
+using testing_support::PlayerLayout;
 
-void expectBox(const eWidget* w, const Box& b, const char* what) {
-    SCOPED_TRACE(what);
-    EXPECT_EQ(w->getPosition(), ePoint(b.x, b.y));
-    EXPECT_EQ(w->getSize(), eSize(b.w, b.h));
-    EXPECT_EQ(w->isVisible(), b.visible);
+eWidget* field(vorbisplay& w, const std::string& name) {
+    eWidget* const fields[] = {w.bPrev,    w.bPlay,   w.bNext,  w.bPlaylist, w.bSetup, w.lbTitle,
+                               w.lbArtist, w.lbAlbum, w.lbRate, w.lbChannel, w.lbTime, w.list};
+    const char* const names[] = {"bPrev",    "bPlay",   "bNext",  "bPlaylist", "bSetup", "lbTitle",
+                                 "lbArtist", "lbAlbum", "lbRate", "lbChannel", "lbTime", "list"};
+    for (size_t i = 0; i < 12; ++i)
+        if (name == names[i]) return fields[i];
+    ADD_FAILURE() << "no field " << name;
+    return nullptr;
 }
 
-class Layout : public testing_support::PlayerTest, public ::testing::WithParamInterface<int> {};
+class Layout : public testing_support::PlayerTest,
+               public ::testing::WithParamInterface<std::tuple<PlayerLayout, testing_support::FontRow>> {};
 
-TEST_P(Layout, BothLayoutsFollowTheClientSizeAndTheFontHeight) {
-    const int fs = GetParam();
-    testing_support::setFontSize(fs);
-    const int h = fs + 10;
-    for (const char* miniValue : {"0", "1"}) {
-        SCOPED_TRACE(std::string("mini=") + miniValue);
-        const bool small = std::string(miniValue) == "1";
-        writeSettings(miniValue, "0", musicDir());
-        auto w = makePlayer();
+TEST_P(Layout, WidgetsStandWhereTheTableSays) {
+    const PlayerLayout& layout = std::get<0>(GetParam());
+    const testing_support::FontRow font = std::get<1>(GetParam());
+    testing_support::setFontSize(font.fontSize);
+    writeSettings(layout.mini, "0", musicDir());
+    auto w = makePlayer();
 
-        const eRect client = w->getClientRect();
-        EXPECT_EQ(client.left(), small ? 200 : 70);
-        EXPECT_EQ(client.top(), small ? 400 : 150);
-        EXPECT_EQ(client.width(), small ? 310 : 580);
-        EXPECT_EQ(client.height(), small ? 140 : 310);
-        EXPECT_EQ(w->getText(), " Tonfara");
-        EXPECT_FALSE(w->isVisible()) << "the constructor does not show the window";
+    const eRect client = w->getClientRect();
+    EXPECT_EQ((std::vector<int>{client.left(), client.top(), client.width(), client.height()}),
+              (std::vector<int>{layout.client.x, layout.client.y, layout.client.w, layout.client.h}));
+    EXPECT_EQ(w->getText(), " Tonfara");
+    EXPECT_FALSE(w->isVisible()) << "the constructor does not show the window";
+    EXPECT_EQ(w->fontsize, font.fontSize);
 
-        const int W = client.width(), H = client.height();
-        expectBox(w->bPrev, {W - 300, H - 90, 80, h, true}, "<<");
-        expectBox(w->bPlay, {W - 200, H - 90, 80, h, true}, ">");
-        expectBox(w->bNext, {W - 100, H - 90, 80, h, true}, ">>");
-        expectBox(w->bPlaylist, {W - 300, H - 50, 160, h, true}, "Playlist");
-        expectBox(w->bSetup, {W - 130, H - 50, 110, h, true}, "Setup");
-        expectBox(w->lbTitle, {W - 300, 10, 290, h, true}, "title");
-        eLabel* const column[] = {w->lbArtist, w->lbAlbum, w->lbRate, w->lbChannel, w->lbTime};
-        for (int i = 0; i < 5; ++i) expectBox(column[i], {280, 40 + 30 * i, 290, h, !small}, "info label");
-        expectBox(w->list, {10, 10, 260, 300, !small}, "list");
-
-        // Positions do not depend on the font size: check the fixed table at 20.
-        if (fs == 20 && !small) {
-            EXPECT_EQ(w->bPrev->getPosition(), ePoint(280, 220));
-            EXPECT_EQ(w->bSetup->getPosition(), ePoint(450, 260));
-        }
-        if (fs == 20 && small) {
-            EXPECT_EQ(w->bPrev->getPosition(), ePoint(10, 50));
-            EXPECT_EQ(w->lbTitle->getPosition(), ePoint(10, 10));
-            EXPECT_EQ(w->bSetup->getPosition(), ePoint(180, 90));
-        }
-
-        const std::pair<eButton*, const char*> buttons[] = {{w->bPrev, "<<"},
-                                                            {w->bPlay, ">"},
-                                                            {w->bNext, ">>"},
-                                                            {w->bPlaylist, "Playlist"},
-                                                            {w->bSetup, "Setup"}};
-        const char* const colours[] = {"red", "green", "blue", "yellow", nullptr};
-        for (int i = 0; i < 5; ++i) {
-            EXPECT_EQ(buttons[i].first->getText(), buttons[i].second);
-            EXPECT_TRUE(buttons[i].first->hasDeco());
-            EXPECT_EQ(buttons[i].first->hasShortcut(), colours[i] != nullptr);
-            if (colours[i]) {
-                EXPECT_EQ(buttons[i].first->getShortcut(), colours[i]);
-                EXPECT_EQ(buttons[i].first->getShortcutPixmap(), colours[i]);
+    for (const PlacedWidget& p : layout.widgets) {
+        SCOPED_TRACE(p.name);
+        eWidget* const widget = field(*w, p.name);
+        ASSERT_NE(widget, nullptr);
+        const int height = std::string(p.name) == "list" ? testing_support::kListHeight : font.rowHeight;
+        EXPECT_EQ(widget->getPosition(), ePoint(p.x, p.y));
+        EXPECT_EQ(widget->getSize(), eSize(p.w, height));
+        EXPECT_EQ(widget->isVisible(), p.shown);
+        EXPECT_EQ(w->getFocus() == widget, p.focus);
+        if (auto* button = dynamic_cast<eButton*>(widget)) {
+            EXPECT_EQ(button->getText(), p.text);
+            EXPECT_TRUE(button->hasDeco());
+            EXPECT_EQ(button->hasShortcut(), p.colour != nullptr);
+            if (p.colour) {
+                EXPECT_EQ(button->getShortcut(), p.colour);
+                EXPECT_EQ(button->getShortcutPixmap(), p.colour);
             }
         }
-        EXPECT_TRUE(w->list->hasDeco());
-        EXPECT_EQ(w->list->getFlags(), 2);
-        EXPECT_EQ(w->list->getItemHeight(), eListBoxEntryText::getEntryHeight());
-        EXPECT_EQ(w->fontsize, fs);
-        EXPECT_EQ(w->getFocus(), w->bPlay) << "first display has the focus on >";
     }
+    EXPECT_TRUE(w->list->hasDeco());
+    EXPECT_EQ(w->list->getFlags(), 2);
+    EXPECT_EQ(w->list->getItemHeight(), eListBoxEntryText::getEntryHeight());
 }
 
-INSTANTIATE_TEST_SUITE_P(FontSizes, Layout, ::testing::Values(20, 34));
+INSTANTIATE_TEST_SUITE_P(LayoutsAndFontSizes, Layout,
+                         ::testing::Combine(::testing::Values(testing_support::kNormalLayout,
+                                                              testing_support::kSmallLayout),
+                                            ::testing::ValuesIn(kFontRows)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).mini[0] == '1' ? "Small" : "Normal") +
+                                    "Font" + std::to_string(std::get<1>(info.param).fontSize);
+                         });
 
-TEST_F(PlayerTestAlias, OtherMiniValuesGiveTheNormalLayout) {
+TEST_F(LayoutChoice, OtherMiniValuesGiveTheNormalLayout) {
     for (const char* miniValue : {"", "yes", "1 "}) {
         SCOPED_TRACE(miniValue);
         writeSettings(miniValue, "0", musicDir());
@@ -97,7 +99,7 @@ TEST_F(PlayerTestAlias, OtherMiniValuesGiveTheNormalLayout) {
     }
 }
 
-TEST_F(PlayerTestAlias, SwitchingMiniReappliesTheLayout) {
+TEST_F(LayoutChoice, SwitchingMiniReappliesTheLayout) {
     writeSettings("1", "0", musicDir());
     auto w = makePlayer();
     ASSERT_EQ(w->getClientRect().width(), 310);

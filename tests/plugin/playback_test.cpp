@@ -19,7 +19,7 @@ using testing_support::runLoopUntil;
 class Playback : public testing_support::PlayerTest {
 protected:
     // Three files, listed and queued in directory order.
-    std::unique_ptr<vorbisplay> playerWith(std::initializer_list<const char*> names) {
+    testing_support::Player playerWith(std::initializer_list<const char*> names) {
         for (const char* name : names) addFile(name);
         writeSettings("0", "0", musicDir());
         auto w = makePlayer();
@@ -151,7 +151,7 @@ TEST_F(Playback, PlayallOnOneFileLeavesPositionOne) {
     EXPECT_EQ(decoder.runs().size(), 1u);
 }
 
-TEST_F(Playback, PlayallQueuesEveryMusicNameDirectoriesIncluded) {
+TEST_F(Playback, PlayallQueuesEveryMusicFileButNoDirectory) {
     decoder.hold(true);
     auto w = playerWith({".dot.ogg", "x.OGG.bak", "plain.txt"});
     root.mkdirs("music/sub.ogg");
@@ -160,11 +160,10 @@ TEST_F(Playback, PlayallQueuesEveryMusicNameDirectoriesIncluded) {
     std::vector<std::string> queued = decoder.files();
     for (const eString& p : w->playlist) queued.push_back(p);
     std::sort(queued.begin(), queued.end());
-    EXPECT_EQ(queued, (std::vector<std::string>{musicDir() + "/.dot.ogg", musicDir() + "/sub.ogg",
-                                                musicDir() + "/x.OGG.bak"}));
+    EXPECT_EQ(queued, (std::vector<std::string>{musicDir() + "/.dot.ogg", musicDir() + "/x.OGG.bak"}));
     ASSERT_FALSE(w->playlist.empty());
     EXPECT_EQ(w->entryPath, w->playlist.back()) << "entryPath holds the last path queued";
-    EXPECT_EQ(w->list->getCount(), 2) << "the list leaves the directory out";
+    EXPECT_EQ(w->list->getCount(), 2) << "the list leaves the directory out too";
 }
 
 TEST_F(Playback, PlayallOnADirectoryThatDoesNotOpen) {

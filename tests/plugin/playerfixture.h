@@ -8,33 +8,42 @@
 #include <string>
 
 #include "fakedecoder.h"
+#include "hosttest.h"
 #include "loop.h"
 #include "musicentry.h"
 #include "settings.h"
-#include "simreset.h"
 #include "temproot.h"
 #include "vorbisplay.h"
 
 namespace testing_support {
 
-class PlayerTest : public ::testing::Test {
+// The player window as a test holds it. The window leaves the container of a
+// track still playing when it goes (on the box that decoder outlives the
+// plug-in); a test leaves no child behind, so this ends the track first.
+struct EndTrackAndDelete {
+    void operator()(vorbisplay* w) const {
+        delete w->app;
+        w->app = nullptr;
+        delete w;
+    }
+};
+using Player = std::unique_ptr<vorbisplay, EndTrackAndDelete>;
+
+class PlayerTest : public HostTest {
 protected:
     PlayerTest() {
-        resetHost();
         root.mkdirs("music");
         std::memset(command, 0, sizeof command);
         std::strcpy(command, root.path("/bin/vorbis").c_str());
     }
-    ~PlayerTest() override { resetHost(); }
-
     std::string musicDir() const { return root.path("music"); }
 
     void writeSettings(const std::string& mini, const std::string& background, const std::string& path) {
         root.writeSettings(mini, background, path);
     }
 
-    std::unique_ptr<vorbisplay> makePlayer(const std::string& background = "0") {
-        return std::make_unique<vorbisplay>(command, background);
+    Player makePlayer(const std::string& background = "0") {
+        return Player(new vorbisplay(command, background));
     }
 
     // A file of the music directory (any content), returns its full path.

@@ -250,12 +250,13 @@ TEST_F(Setup, LeavingWithoutSavingWritesNothingYetRereadsAndRescans) {
     EXPECT_EQ(listed, std::vector<std::string>{"x.ogg"});
 }
 
-TEST_F(Setup, SaveWithoutTheSettingsFolderClosesAllTheSame) {
+TEST_F(Setup, SaveWithoutTheSettingsFolderSaysSoAndCloses) {
     ASSERT_EQ(::rmdir(root.path("/var/qelbar/config").c_str()), 0);
     bool dialogGone = false;
     eString path;
     Scenario s;
-    s.keys(openSetup).keys("ok,text:/x,ok,green").then([&] {
+    // The box that says the save failed is dismissed with OK.
+    s.keys(openSetup).keys("ok,text:/x,ok,green,ok").then([&] {
         dialogGone = window<setup>() == nullptr;
         path = window<vorbisplay>()->path;
     });
@@ -264,6 +265,10 @@ TEST_F(Setup, SaveWithoutTheSettingsFolderClosesAllTheSame) {
     EXPECT_TRUE(dialogGone);
     EXPECT_EQ(path, "/") << "the defaults, as before";
     EXPECT_FALSE(testing_support::exists(root.path("/var/qelbar/config")));
+    EXPECT_EQ(
+        sim::traceEvents("messagebox"),
+        std::vector<std::string>{"{\"ev\":\"messagebox\",\"text\":\"The settings could not be saved:\\nNo "
+                                 "such file or directory\",\"caption\":\"ERROR\",\"flags\":129}"});
 }
 
 TEST_F(Setup, OpeningSetupWhilePlayingEndsTheTrackAndKeepsTheQueue) {

@@ -19,7 +19,7 @@ std::string outputOf(const std::string& commandLine, int* status = nullptr) {
     Reports reports;
     eConsoleAppContainer child{eString(commandLine)};
     reports.attach(child);
-    EXPECT_TRUE(runUntil([&] { return !reports.exits.empty(); })) << commandLine;
+    EXPECT_TRUE(runLoopUntil([&] { return !reports.exits.empty(); })) << commandLine;
     if (status) *status = reports.exits.empty() ? -1 : reports.exits.front();
     return reports.output;
 }
@@ -39,8 +39,8 @@ TEST_F(ChildProcessTest, EachArgumentArrivesWithItsBytesUnchanged) {
         "-j",      "/music/It's a \"song\" (live).ogg", "", "$HOME `id` ;|&<>*?", "a\nb\tc", "\xff\xfe\x80",
         everyByte,
     };
-    std::string line = sim::shellQuote(toolPath("child_argv"));
-    for (const std::string& a : args) line += " " + sim::shellQuote(a);
+    std::string line = testing_support::shellQuote(toolPath("child_argv"));
+    for (const std::string& a : args) line += " " + testing_support::shellQuote(a);
     int status = -1;
     EXPECT_EQ(splitAtNul(outputOf(line, &status)), args);
     EXPECT_EQ(status, 0);
@@ -116,7 +116,7 @@ TEST_F(ChildProcessTest, TheChildStartsWithNoSignalBlockedOrIgnored) {
 TEST_F(ChildProcessTest, TheChildLeadsItsOwnProcessGroupAndKillReachesAllOfIt) {
     Reports reports;
     eConsoleAppContainer& child = start(toolCommand("child_group"), reports);
-    ASSERT_TRUE(runUntil([&] { return reports.output.find('\n') != std::string::npos; }));
+    ASSERT_TRUE(runLoopUntil([&] { return reports.output.find('\n') != std::string::npos; }));
     int pid = 0, pgid = 0, grandchild = 0;
     ASSERT_EQ(std::sscanf(reports.output.c_str(), "pid=%d pgid=%d grandchild=%d", &pid, &pgid, &grandchild),
               3)
@@ -126,9 +126,9 @@ TEST_F(ChildProcessTest, TheChildLeadsItsOwnProcessGroupAndKillReachesAllOfIt) {
     EXPECT_NE(pgid, getpgrp());
 
     child.kill();
-    ASSERT_TRUE(runUntil([&] { return !reports.exits.empty(); }));
+    ASSERT_TRUE(runLoopUntil([&] { return !reports.exits.empty(); }));
     EXPECT_EQ(reports.exits, std::vector<int>{128 + SIGTERM});
-    EXPECT_TRUE(runUntil([&] { return processEnded(grandchild); })) << "the grandchild survived kill()";
+    EXPECT_TRUE(runLoopUntil([&] { return processEnded(grandchild); })) << "the grandchild survived kill()";
 }
 
 }  // namespace

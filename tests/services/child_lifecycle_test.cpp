@@ -39,8 +39,8 @@ TEST_F(ChildProcessTest, ReportsHowTheChildEndedExactlyOnceFromTheLoop) {
         EXPECT_GT(pid, 0);
         EXPECT_TRUE(reports.exits.empty()) << "reported from the constructor";
 
-        ASSERT_TRUE(runUntil([&] { return !reports.exits.empty(); }));
-        runAWhile();
+        ASSERT_TRUE(runLoopUntil([&] { return !reports.exits.empty(); }));
+        runLoopFor(150);
         EXPECT_EQ(reports.exits, std::vector<int>{c.status});
         EXPECT_FALSE(child.running());
         EXPECT_TRUE(processGone(pid)) << "not reaped";
@@ -60,7 +60,7 @@ TEST_F(ChildProcessTest, KillEndsTheChildWithTermAndTheExitFollows) {
     EXPECT_TRUE(child.running());
     child.kill();
     EXPECT_TRUE(reports.exits.empty()) << "reported from kill()";
-    ASSERT_TRUE(runUntil([&] { return !reports.exits.empty(); }));
+    ASSERT_TRUE(runLoopUntil([&] { return !reports.exits.empty(); }));
     EXPECT_EQ(reports.exits, std::vector<int>{128 + SIGTERM});
     EXPECT_FALSE(child.running());
     EXPECT_EQ(sim::traceEvents().size(), 3u);
@@ -73,9 +73,9 @@ TEST_F(ChildProcessTest, KillTwiceBeforeTheExitDoesNoHarm) {
     eConsoleAppContainer& child = start(toolCommand("child_status", {"sleep", "20000"}), reports);
     child.kill();
     child.kill();
-    ASSERT_TRUE(runUntil([&] { return !reports.exits.empty(); }));
+    ASSERT_TRUE(runLoopUntil([&] { return !reports.exits.empty(); }));
     child.kill();  // after the exit as well
-    runAWhile();
+    runLoopFor(150);
     EXPECT_EQ(reports.exits, std::vector<int>{128 + SIGTERM});
     EXPECT_EQ(sim::traceEvents("kill").size(), 3u);
     EXPECT_EQ(sim::traceEvents("exit").size(), 1u);
@@ -85,9 +85,9 @@ TEST_F(ChildProcessTest, KillTwiceBeforeTheExitDoesNoHarm) {
 TEST_F(ChildProcessTest, ChildIgnoringTermIsKilledAfterTheGracePeriod) {
     Reports reports;
     eConsoleAppContainer& child = start(toolCommand("child_ignore_term"), reports);
-    ASSERT_TRUE(runUntil([&] { return reports.output == "ready\n"; }));
+    ASSERT_TRUE(runLoopUntil([&] { return reports.output == "ready\n"; }));
     child.kill();
-    ASSERT_TRUE(runUntil([&] { return !reports.exits.empty(); }));
+    ASSERT_TRUE(runLoopUntil([&] { return !reports.exits.empty(); }));
     EXPECT_EQ(reports.exits, std::vector<int>{128 + SIGKILL});
     EXPECT_EQ(sim::pendingTimerCount(), 0u) << "escalation timer left behind";
 }
@@ -112,14 +112,14 @@ TEST_F(ChildProcessTest, DeletingARunningContainerEndsTheChildWithoutAnExit) {
         child->dataAvail.connect([&](eString data) { output += data; });
         const pid_t pid = child->getPid();
         if (c.waitForReady) {
-            ASSERT_TRUE(runUntil([&] { return output == "ready\n"; }));
+            ASSERT_TRUE(runLoopUntil([&] { return output == "ready\n"; }));
         }
         const std::size_t live = sim::liveContainerCount();
 
         delete child;  // must not wait for the child
         EXPECT_EQ(sim::liveContainerCount(), live - 1);
         EXPECT_EQ(sim::pendingOrphanCount(), 1u);
-        ASSERT_TRUE(runUntil([&] { return processGone(pid); })) << "child still there or a zombie";
+        ASSERT_TRUE(runLoopUntil([&] { return processGone(pid); })) << "child still there or a zombie";
         EXPECT_EQ(sim::pendingOrphanCount(), 0u);
         EXPECT_EQ(exits, 0);
         EXPECT_EQ(exitsNotified(), 0u);
@@ -137,8 +137,8 @@ TEST_F(ChildProcessTest, HandlersMayDeleteTheContainer) {
             EXPECT_EQ(status, 4);
             delete child;
         });
-        ASSERT_TRUE(runUntil([&] { return exits > 0; }));
-        runAWhile();
+        ASSERT_TRUE(runLoopUntil([&] { return exits > 0; }));
+        runLoopFor(150);
         EXPECT_EQ(exits, 1);
         EXPECT_EQ(exitsNotified(), 1u);
     }
@@ -154,8 +154,8 @@ TEST_F(ChildProcessTest, HandlersMayDeleteTheContainer) {
             deleted = true;
             delete child;
         });
-        ASSERT_TRUE(runUntil([&] { return deleted && processGone(pid); }));
-        runAWhile();
+        ASSERT_TRUE(runLoopUntil([&] { return deleted && processGone(pid); }));
+        runLoopFor(150);
         EXPECT_EQ(exits, 0);
         EXPECT_EQ(exitsNotified(), 1u);
     }
@@ -168,7 +168,7 @@ TEST_F(ChildProcessTest, AContainerThatIsNeverDeletedStillReportsAndReaps) {
     const pid_t pid = child->getPid();
     auto exits = std::make_shared<int>(0);
     child->appClosed.connect([exits](int) { ++*exits; });
-    ASSERT_TRUE(runUntil([&] { return *exits == 1 && processGone(pid); }));
+    ASSERT_TRUE(runLoopUntil([&] { return *exits == 1 && processGone(pid); }));
 }
 
 // Sends this process's stderr to a file while it lives.
@@ -198,7 +198,7 @@ TEST_F(ChildProcessTest, AChattyChildNeverBlocksAndAllItsOutputComesFirst) {
     {
         StderrToFile redirect(errFile);
         start(toolCommand("child_flood", {std::to_string(outBytes), std::to_string(errBytes), "5"}), reports);
-        ASSERT_TRUE(runUntil([&] { return !reports.exits.empty(); }, std::chrono::seconds(10)));
+        ASSERT_TRUE(runLoopUntil([&] { return !reports.exits.empty(); }, 10000));
     }
     EXPECT_EQ(reports.exits, std::vector<int>{5});
     EXPECT_EQ(outputAtExit, outBytes);
@@ -213,9 +213,9 @@ TEST_F(ChildProcessTest, AProgramThatCannotStartEndsWith127FromTheLoop) {
     const std::string notExecutable = root.write("plain.txt", "#!/bin/sh\nexit 0\n", 0644);
     root.mkdirs("adir");
     const std::vector<std::string> commands = {
-        sim::shellQuote(root.path("missing")) + " -j x",
-        sim::shellQuote(notExecutable),
-        sim::shellQuote(root.path("adir")),
+        testing_support::shellQuote(root.path("missing")) + " -j x",
+        testing_support::shellQuote(notExecutable),
+        testing_support::shellQuote(root.path("adir")),
         "",
         "   ",
     };
@@ -229,8 +229,8 @@ TEST_F(ChildProcessTest, AProgramThatCannotStartEndsWith127FromTheLoop) {
         EXPECT_TRUE(reports.exits.empty()) << "reported from the constructor";
         EXPECT_FALSE(child.running());
         child.kill();  // harmless without a child
-        ASSERT_TRUE(runUntil([&] { return !reports.exits.empty(); }));
-        runAWhile();
+        ASSERT_TRUE(runLoopUntil([&] { return !reports.exits.empty(); }));
+        runLoopFor(150);
         EXPECT_EQ(reports.exits, std::vector<int>{127});
         EXPECT_EQ(exitsNotified(), notifiedBefore + 1);
         ASSERT_EQ(sim::traceEvents().size(), 3u);
@@ -246,7 +246,7 @@ TEST_F(ChildProcessTest, ADeletedContainerWhoseChildFailedToStartReportsNothing)
     auto* child = new eConsoleAppContainer(eString(root.path("missing")));
     child->appClosed.connect([&](int) { ++exits; });
     delete child;
-    runAWhile();
+    runLoopFor(150);
     EXPECT_EQ(exits, 0);
     EXPECT_EQ(exitsNotified(), 0u);
 }

@@ -1,10 +1,11 @@
-// Splitting command lines and quoting arguments for them.
+// Splitting command lines, and the tests' quoting of arguments for them.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "process/splitcommandline.h"
+#include "shellquote.h"
 
 namespace {
 
@@ -57,13 +58,6 @@ TEST(SplitCommandLine, FollowsTheShellQuotingRulesAndNothingElse) {
     for (const SplitCase& c : cases) EXPECT_EQ(sim::splitCommandLine(c.line), c.expected) << c.what;
 }
 
-TEST(ShellQuote, WrapsInSingleQuotes) {
-    EXPECT_EQ(sim::shellQuote(""), "''");
-    EXPECT_EQ(sim::shellQuote("a b"), "'a b'");
-    EXPECT_EQ(sim::shellQuote("it's"), "'it'\\''s'");
-    EXPECT_EQ(sim::shellQuote("''"), "''\\'''\\'''");
-}
-
 TEST(ShellQuote, EveryStringComesBackAsOneArgument) {
     std::string everyByte;
     for (int b = 1; b < 256; ++b) everyByte += static_cast<char>(b);
@@ -88,8 +82,8 @@ TEST(ShellQuote, EveryStringComesBackAsOneArgument) {
         everyByte + everyByte,
     };
     for (const std::string& s : hostile) {
-        EXPECT_EQ(sim::splitCommandLine("cmd -j " + sim::shellQuote(s)), (Args{"cmd", "-j", s}))
-            << "quoted: " << sim::shellQuote(s);
+        const std::string line = testing_support::commandLine({"cmd", "-j", s});
+        EXPECT_EQ(sim::splitCommandLine(line), (Args{"cmd", "-j", s})) << "quoted: " << line;
     }
 }
 

@@ -6,19 +6,13 @@
 
 #include "edecoder.h"
 #include "efb.h"
+#include "hosttest.h"
 #include "services/trace.h"
 #include "testing/test_hooks.h"
 
 namespace {
 
-class RecordedServices : public ::testing::Test {
-protected:
-    void SetUp() override {
-        sim::resetServices();
-        sim::clearTrace();
-    }
-    void TearDown() override { sim::resetServices(); }
-};
+using RecordedServices = testing_support::HostTest;
 
 TEST_F(RecordedServices, DecoderStartsWithDistinctStreamsAndRecordsEachSet) {
     EXPECT_EQ(Decoder::parms.vpid, 0x0100);

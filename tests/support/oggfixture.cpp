@@ -22,7 +22,9 @@ bool makeOgg(const std::string& path, const OggSpec& spec) {
         std::snprintf(seconds, sizeof seconds, "%.17g", spec.seconds);  // round-trips exactly
         args.insert(args.end(), {"--seconds", seconds});
     }
-    args.insert(args.end(), {"--tone", "0"});  // silence encodes fastest
+    char tone[64];
+    std::snprintf(tone, sizeof tone, "%.17g", spec.toneHz);
+    args.insert(args.end(), {"--tone", tone});
     for (const std::string& c : spec.comments) args.insert(args.end(), {"--comment", c});
 
     std::vector<char*> argv;

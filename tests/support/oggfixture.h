@@ -12,6 +12,7 @@ struct OggSpec {
     double seconds = 1.0;
     long samples = -1;                  // exact per-channel sample count when >= 0, overrides seconds
     std::vector<std::string> comments;  // "KEY=VALUE", written as given, in order
+    double toneHz = 0;                  // a quiet sine of this pitch; 0: silence, quickest to encode
 };
 
 // Writes the file (silent audio, quick to encode). False, with make_ogg's

@@ -1,4 +1,5 @@
 #include <memory>
+#include <string>
 
 #include "elistbox.h"
 #include "ewindow.h"
@@ -82,23 +83,26 @@ TEST_F(ListBoxTest, EntryDeletedOnItsOwnLeavesTheList) {
     EXPECT_EQ(list->getCount(), 1);
 }
 
-TEST_F(ListBoxTest, HundredThousandAppends) {
+// Far past what a 16-bit count or index would hold: every entry stays in its
+// place and the cursor wraps to the last one.
+TEST_F(ListBoxTest, HundredThousandAppendsKeepEveryEntryInOrder) {
     eWindow w;
     auto* list = new TextList(&w);
-    for (int i = 0; i < 100000; ++i) new eListBoxEntryText(list, "x");
-    EXPECT_EQ(list->getCount(), 100000);
+    for (int i = 0; i < 100000; ++i) new eListBoxEntryText(list, eString(std::to_string(i)));
+    ASSERT_EQ(list->getCount(), 100000);
     EXPECT_EQ(list->getCurrentIndex(), 0);
+    for (int i : {32767, 32768, 65535, 65536, 99999})
+        EXPECT_EQ(list->getEntries()[i]->getText(), std::to_string(i));
     EXPECT_EQ(list->goPrev(), 99999);
+    EXPECT_EQ(list->getCurrent()->getText(), "99999");
     list->clearList();
     EXPECT_EQ(list->getCount(), 0);
 }
 
-TEST_F(ListBoxTest, FlagsAtomicNestingAndEntryHeight) {
+TEST_F(ListBoxTest, AtomicNestingAndEntryHeight) {
     eWindow w;
     auto* list = new TextList(&w, nullptr, 1, eListBoxEntryText::getEntryHeight());
     EXPECT_EQ(list->getItemHeight(), 30);  // font size 20 + 10
-    list->setFlags(2);
-    EXPECT_EQ(list->getFlags(), 2);
 
     list->beginAtomic();
     list->beginAtomic();

@@ -82,14 +82,23 @@ TEST_F(ScriptTest, WaitExitWaitsForTheNextChildExitOrItsLimit) {
         loop.notifyChildExit();
     });
     script.add([&] { childExit.schedule(std::chrono::milliseconds(20)); });
+    std::chrono::steady_clock::time_point firstDone, secondDone;
     script.add("wait:exit");
-    script.add([&] { log.push_back("after first wait"); });
+    script.add([&] {
+        log.push_back("after first wait");
+        firstDone = std::chrono::steady_clock::now();
+    });
     script.add("wait:exit");  // nothing exits: gives up after the limit
-    script.add([&] { log.push_back("after second wait"); });
+    script.add([&] {
+        log.push_back("after second wait");
+        secondDone = std::chrono::steady_clock::now();
+    });
     script.waitExitLimit = std::chrono::milliseconds(30);
     script.finishInput();
     runScript(w, script);
     EXPECT_EQ(log, (std::vector<std::string>{"exit", "after first wait", "after second wait"}));
+    EXPECT_GE(secondDone - firstDone, std::chrono::milliseconds(30))
+        << "the second wait did not wait its limit";
 }
 
 TEST_F(ScriptTest, UnknownStepsAreReportedAndSkipped) {

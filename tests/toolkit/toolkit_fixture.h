@@ -1,23 +1,15 @@
 #pragma once
-// Shared by the toolkit suites: every case starts from a fresh host and must
-// destroy every window it made.
+// Shared by the toolkit suites: the host fixture and running a window modally
+// on a key script.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "ewidget.h"
+#include "hosttest.h"
 #include "loop/script.h"
-#include "simreset.h"
-#include "toolkit/registry.h"
 
-class ToolkitTest : public ::testing::Test {
-protected:
-    void SetUp() override { testing_support::resetHost(); }
-    void TearDown() override {
-        EXPECT_TRUE(sim::topLevelWindows().empty()) << "the case left a window behind";
-        testing_support::resetHost();
-    }
-};
+using ToolkitTest = testing_support::HostTest;
 
 // exec()'s result when the steps ran out before the window closed.
 constexpr int kStepsRanOut = -1000;

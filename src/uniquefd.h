@@ -2,12 +2,12 @@
 #include <unistd.h>
 
 // Owns a file descriptor; -1 means none.
-class unique_fd {
+class uniqueFd {
 public:
-    explicit unique_fd(int fd = -1) : fd_(fd) {}
-    unique_fd(const unique_fd&) = delete;
-    unique_fd& operator=(const unique_fd&) = delete;
-    ~unique_fd() { close(); }
+    explicit uniqueFd(int fd = -1) : fd_(fd) {}
+    uniqueFd(const uniqueFd&) = delete;
+    uniqueFd& operator=(const uniqueFd&) = delete;
+    ~uniqueFd() { close(); }
 
     int get() const { return fd_; }
     explicit operator bool() const { return fd_ >= 0; }

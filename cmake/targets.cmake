@@ -1,0 +1,67 @@
+# What the builds for other machines add to the top-level CMakeLists.txt:
+#   preset box    the plug-in alone for the box (cmake/powerpc-linux-gnu.cmake)
+#   preset s390x  the whole suite, big-endian, under qemu-user
+#   preset i386   the whole suite, 32-bit
+# scripts/test-targets builds and runs all three.
+
+# The box build compiles the stand-in's sources as objects, never linked or
+# shipped: the contract check reads the host's symbols from them as this
+# compiler names them.
+if(PLUGIN_ONLY)
+  set(HOSTSIM_KIND OBJECT)
+else()
+  set(HOSTSIM_KIND SHARED)
+endif()
+
+# The box has no Debian packages. libsigc++ 3 and libvorbisidec come from the
+# build machine's headers (the same text for every architecture; libsigc++'s
+# configuration header is architecture-free), found by the cross compiler's
+# own /usr/include fallback; and the object links neither: the host's process
+# supplies both at load time.
+function(plugin_only_libraries)
+  find_path(SIGC_HEADERS sigc++/sigc++.h PATHS /usr/include/sigc++-3.0 NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+  file(GLOB sigc_config /usr/lib/*/sigc++-3.0/include/sigc++config.h)
+  find_path(TREMOR_HEADERS tremor/ivorbisfile.h PATHS /usr/include NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+  if(NOT SIGC_HEADERS OR NOT sigc_config OR NOT TREMOR_HEADERS)
+    message(FATAL_ERROR "the box build needs the headers of libsigc++-3.0-dev and libvorbisidec-dev")
+  endif()
+  list(GET sigc_config 0 sigc_config)
+  get_filename_component(sigc_config_dir ${sigc_config} DIRECTORY)
+  add_library(PkgConfig::SIGC INTERFACE IMPORTED GLOBAL)
+  target_include_directories(PkgConfig::SIGC INTERFACE ${SIGC_HEADERS} ${sigc_config_dir})
+  add_library(PkgConfig::TREMOR INTERFACE IMPORTED GLOBAL)  # <tremor/...> from /usr/include
+endfunction()
+
+# The plug-in's own compile and link flags on every target.
+function(plugin_target_flags objects module)
+  if(PORTABILITY_WARNINGS)
+    # Faults of word size, byte order and alignment that x86-64 hides.
+    target_compile_options(${objects} PRIVATE -Wconversion -Wsign-conversion -Wcast-align=strict -Wformat=2)
+  endif()
+  # Only libraries the object calls become NEEDED entries.
+  target_link_options(${module} PRIVATE -Wl,--as-needed)
+endfunction()
+
+# A foreign test build runs under qemu-user, which cannot follow an exec into
+# another foreign program; the stand-in and the tests' child runner start
+# their children through the emulator instead (sim/process/emulator.h).
+function(children_through_emulator target)
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " command)
+    target_compile_definitions(${target} PRIVATE "SIM_CHILD_EMULATOR=\"${command}\"")
+  endif()
+endfunction()
+
+# The decoder command plays through libao where it is found; elsewhere (s390x)
+# it has its paced output only, which is what every test uses.
+function(decoder_sound_output target)
+  get_target_property(sources ${target} SOURCES)
+  if(TARGET PkgConfig::AO)
+    list(FILTER sources EXCLUDE REGEX "/ao_absent\\.cpp$")
+    target_link_libraries(${target} PRIVATE PkgConfig::AO)
+  else()
+    message(STATUS "libao not found: the decoder command is built without sound output")
+    list(FILTER sources EXCLUDE REGEX "/ao_output\\.cpp$")
+  endif()
+  set_property(TARGET ${target} PROPERTY SOURCES ${sources})
+endfunction()

@@ -1,0 +1,21 @@
+#pragma once
+// Test builds for a foreign machine (s390x under qemu-user) have to start
+// their children through the emulator: qemu-user runs one program, and an exec
+// of another foreign program fails unless a binfmt_misc handler is registered
+// machine-wide, which these builds never do.
+#include <string>
+#include <vector>
+
+namespace sim {
+
+// True in a build whose children run through an emulator (SIM_CHILD_EMULATOR).
+bool childrenEmulated();
+
+// The argument vector to start instead of `argv`: in an emulated build, when
+// argv[0] names an executable ELF program for this build's own machine, the
+// emulator's command with `argv` after it (argv[0] kept for the child as it
+// was); otherwise, and in every other build, `argv` itself. What cannot be
+// started stays as it is, so a spawn fails the same way as without emulation.
+std::vector<std::string> withEmulator(const std::vector<std::string>& argv);
+
+}  // namespace sim

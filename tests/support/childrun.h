@@ -1,0 +1,98 @@
+#pragma once
+// A program a test runs as a child process: started with posix_spawn from an
+// argument vector (never through a shell), in a process group of its own, with
+// the environment and signal dispositions the test asks for; standard output
+// and error go to PREFIX.out and PREFIX.err. A child still running when the
+// object goes is killed with its group and reaped.
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct ChildOptions {
+    std::vector<std::string> env;  // "NAME=VALUE" added to (or replacing in) the test's environment
+    bool termBlocked = false;      // start with SIGTERM in the signal mask
+    bool termIgnored = false;      // start with SIGTERM ignored
+    bool inputPipe = false;        // standard input a pipe (writeInput); else /dev/null
+};
+
+class ChildRun {
+public:
+    ChildRun(const std::vector<std::string>& argv, const std::string& outputPrefix,
+             const ChildOptions& options = {});
+    ~ChildRun();
+    ChildRun(const ChildRun&) = delete;
+    ChildRun& operator=(const ChildRun&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
+
+    // Writes to the child's standard input; false once it is closed or gone.
+    bool writeInput(const std::string& text);
+    // Ends the child's standard input (it reads end of file).
+    void closeInput();
+    void sendSignal(int sig) const;
+
+    // True once the child has ended, waiting at most `limitSeconds`; a child
+    // still running is left running.
+    bool waitFor(double limitSeconds);
+    // As waitFor, but a child still running at the limit is killed and reaped.
+    // True when it ended by itself.
+    bool waitOrKill(double limitSeconds);
+    // Waits until `predicate(out())` holds or the child ends, at most `limitSeconds`.
+    template <typename Pred>
+    bool waitForOutput(Pred predicate, double limitSeconds);
+
+    bool ended() const { return ended_; }
+    bool exitedNormally() const;
+    int exitStatus() const;  // -1 unless it exited normally
+    int termSignal() const;  // 0 unless a signal ended it
+    bool killedBy(int sig) const { return termSignal() == sig && sig != 0; }
+    double seconds() const { return seconds_; }  // from the start to the end seen
+
+    std::string out() const;
+    std::string err() const;
+
+private:
+    bool reapIfEnded();  // non-blocking
+    void killAndReap();
+
+    pid_t pid_ = -1;
+    int inputFd_ = -1;
+    bool ended_ = false;
+    int status_ = 0;
+    double startedAt_ = 0;
+    double seconds_ = 0;
+    std::string outPath_, errPath_;
+};
+
+// Runs to the end (killed at `limitSeconds`) and collects what it wrote.
+struct RunResult {
+    bool ended = false;  // false: it was killed at the limit (or did not start)
+    int exitCode = -1;   // -1 unless it exited normally
+    std::string out, err;
+    double seconds = 0;
+};
+RunResult run(const std::vector<std::string>& argv, const std::string& outputPrefix, double limitSeconds,
+              const ChildOptions& options = {});
+
+double monotonicSeconds();
+// Sleeps a few milliseconds; false once `deadline` (monotonicSeconds) has passed.
+bool pauseUntil(double deadline);
+
+template <typename Pred>
+bool ChildRun::waitForOutput(Pred predicate, double limitSeconds) {
+    const double deadline = monotonicSeconds() + limitSeconds;
+    for (;;) {
+        if (predicate(out())) return true;
+        if (reapIfEnded()) return predicate(out());
+        if (!pauseUntil(deadline)) return false;
+    }
+}
+
+// Splits text into its lines (the last one may lack its line feed).
+std::vector<std::string> lines(const std::string& text);
+
+}  // namespace testing_support
