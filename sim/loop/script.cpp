@@ -13,6 +13,7 @@ namespace {
 
 const std::string kText = "text:";
 const std::string kSleep = "sleep:";
+const std::string kSnapshot = "snapshot:";
 
 bool startsWith(const std::string& s, const std::string& prefix) {
     return s.compare(0, prefix.size(), prefix) == 0;
@@ -61,6 +62,7 @@ KeyScript::~KeyScript() {
 
 bool KeyScript::isValidStep(const std::string& step) {
     if (isKeyName(step) || step == "dump" || step == "wait:exit" || startsWith(step, kText)) return true;
+    if (step == "help" || (startsWith(step, kSnapshot) && step.size() > kSnapshot.size())) return true;
     return startsWith(step, kSleep) && sleepMillis(step) >= 0;
 }
 
@@ -180,6 +182,10 @@ void KeyScript::run(const std::string& step) {
         exitCountAtWait_ = loop.childExitCount();
         exitDeadline_ = EventLoop::Clock::now() + waitExitLimit;
         wake_.scheduleAt(exitDeadline_);
+    } else if (step == "help") {
+        if (onHelp) onHelp();
+    } else if (startsWith(step, kSnapshot) && step.size() > kSnapshot.size()) {
+        if (onSnapshot) onSnapshot(step.substr(kSnapshot.size()));
     } else if (startsWith(step, kSleep) && sleepMillis(step) >= 0) {
         resumeAt_ = EventLoop::Clock::now() + std::chrono::milliseconds(sleepMillis(step));
         wake_.scheduleAt(resumeAt_);

@@ -6,8 +6,9 @@
 // next step wait MS milliseconds while the loop keeps running; "wait:exit"
 // waits until a child-process exit has been handled after the step started
 // (EventLoop::childExitCount grows), at most waitExitLimit, then warns on
-// stderr and goes on; "dump" hands one line of dumpJson() to onDump. Tests may
-// add function steps.
+// stderr and goes on; "dump" hands one line of dumpJson() to onDump;
+// "snapshot:FILE.png" hands FILE.png to onSnapshot; "help" calls onHelp. Tests
+// may add function steps.
 //
 // Steps run re-entrantly: a key whose handler runs a modal exec() lets the loop
 // feed the following steps from inside that run. Must be used from the thread
@@ -62,6 +63,9 @@ public:
     std::function<void(const std::string&)> onInvalidStep;
     // Receives each dump line (default: written to stdout with a newline, flushed).
     std::function<void(const std::string&)> onDump;
+    // Receive the snapshot and help steps (default: nothing happens).
+    std::function<void(const std::string&)> onSnapshot;
+    std::function<void()> onHelp;
     std::chrono::milliseconds waitExitLimit{60000};
 
 private:

@@ -1,23 +1,29 @@
 // boxsim: runs a plug-in on the stand-in host.
 //
-//   boxsim [--root DIR] [--fontsize N] [--trace FILE] [--keys SCRIPT] PLUGIN.so
+//   boxsim [--root DIR] [--fontsize N] [--trace FILE] [--keys SCRIPT]
+//          [--frontend tty|sdl|headless] [--snapshot FILE.png] PLUGIN.so
 //
 // Loads PLUGIN.so with dlopen (its toolkit symbols resolve to this program's,
 // exported with ENABLE_EXPORTS), calls plugin_exec and exits with its result.
-// The key script comes from --keys (comma-separated) or, without it, from
-// standard input, one step a line as the lines arrive.
+// Headless, the key script comes from --keys (comma-separated) or, without it,
+// from standard input, one step a line as the lines arrive. The tty and sdl
+// front ends show the drawn screen and take keys from the keyboard, after the
+// steps of --keys if any.
 #include <dlfcn.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "loop/script.h"
 #include "loop/signalwatch.h"
 #include "plugin.h"
 #include "process/killescalation.h"
+#include "screen/frontend.h"
+#include "screen/render.h"
 #include "services/trace.h"
 #include "toolkit/skin.h"
 
@@ -26,29 +32,37 @@ namespace {
 constexpr int kUsageError = 2;
 constexpr int kScriptEnded = 3;
 
-// Every way out once children may exist: their process groups end first.
-[[noreturn]] void endNow(int status) {
-    sim::endAllChildGroups();
-    std::fflush(nullptr);
-    std::_Exit(status);  // the plug-in is mid-run: no destructors
-}
+constexpr char kUsage[] =
+    "usage: boxsim [--root DIR] [--fontsize N] [--trace FILE] [--keys SCRIPT] PLUGIN.so\n"
+    "              [--frontend tty|sdl|headless] [--snapshot FILE.png] [--help]\n";
 
-// Dies of `sig` as it would have without the handler, its children's groups ended first.
-void endBySignal(int sig) {
-    sim::endAllChildGroups();
-    std::fflush(nullptr);
-    ::signal(sig, SIG_DFL);
-    ::raise(sig);
-    std::_Exit(128 + sig);
-}
+constexpr char kHelp[] =
+    "Runs a plug-in of the box on the stand-in host.\n"
+    "\n"
+    "  --root DIR          the box's / for the plug-in's fixed paths\n"
+    "  --fontsize N        the skin's font size (default 20)\n"
+    "  --trace FILE        append every host-service call to FILE, one JSON line each\n"
+    "  --keys SCRIPT       comma-separated steps, checked before anything runs\n"
+    "  --frontend KIND     tty (the default on a terminal), sdl (a window) or headless\n"
+    "  --snapshot FILE.png the drawn screen when the key script has run out\n"
+    "  --help              this text\n"
+    "\n"
+    "Steps (--keys, or one a line on standard input when headless):\n"
+    "  up down left right ok exit red green yellow blue   the remote's keys\n"
+    "  0 .. 9, backspace   digits; delete before the edit cursor\n"
+    "  text:CHARS          type CHARS into the focused text field\n"
+    "  sleep:MS            let MS milliseconds pass\n"
+    "  wait:exit           wait until the next child process has ended\n"
+    "  dump                print the screen as one line of JSON\n"
+    "  snapshot:FILE.png   write the drawn screen (720x576) to FILE.png\n"
+    "  help                list the steps\n";
 
 [[noreturn]] void usage(const std::string& problem) {
-    std::fprintf(stderr,
-                 "boxsim: %s\n"
-                 "usage: boxsim [--root DIR] [--fontsize N] [--trace FILE] [--keys SCRIPT] PLUGIN.so\n",
-                 problem.c_str());
+    std::fprintf(stderr, "boxsim: %s\n%s", problem.c_str(), kUsage);
     std::exit(kUsageError);
 }
+
+enum class FrontEndKind { Default, Tty, Sdl, Headless };
 
 struct Options {
     std::string root;
@@ -57,7 +71,16 @@ struct Options {
     bool haveKeys = false;
     std::string keys;
     std::string plugin;
+    FrontEndKind frontEnd = FrontEndKind::Default;
+    std::string snapshot;
 };
+
+FrontEndKind parseFrontEnd(const std::string& text) {
+    if (text == "tty") return FrontEndKind::Tty;
+    if (text == "sdl") return FrontEndKind::Sdl;
+    if (text == "headless") return FrontEndKind::Headless;
+    usage("--frontend is tty, sdl or headless, not \"" + text + "\"");
+}
 
 int parseFontSize(const std::string& text) {
     char* end = nullptr;
@@ -84,6 +107,14 @@ Options parseOptions(int argc, char** argv) {
         else if (arg == "--keys") {
             o.keys = value();
             o.haveKeys = true;
+        } else if (arg == "--frontend")
+            o.frontEnd = parseFrontEnd(value());
+        else if (arg == "--snapshot")
+            o.snapshot = value();
+        else if (arg == "--help") {
+            std::fputs(kUsage, stdout);
+            std::fputs(kHelp, stdout);
+            std::exit(0);
         } else if (arg.size() > 1 && arg[0] == '-')
             usage("unknown option " + arg);
         else if (o.plugin.empty())
@@ -109,6 +140,42 @@ void checkSteps(const std::string& keys) {
         if (!sim::KeyScript::isValidStep(step)) usage("unknown key-script step \"" + step + "\"");
 }
 
+void snapshot(const std::string& path) {
+    std::string error;
+    if (path.empty()) return;
+    if (!sim::writeSnapshot(path, &error))
+        std::fprintf(stderr, "boxsim: cannot write snapshot %s: %s\n", path.c_str(), error.c_str());
+}
+
+// The front end that shows the screen, if any; boxsim ends through endBoxsim.
+std::unique_ptr<sim::FrontEnd> frontEnd;
+
+// Every way out of boxsim but the plug-in's return passes here.
+[[noreturn]] void endBoxsim(int status) {
+    if (frontEnd) frontEnd->stop();
+    // No decoder plays on without its host.
+    sim::endAllChildGroups();
+    std::fflush(nullptr);
+    std::_Exit(status);  // the plug-in is mid-run: no destructors
+}
+
+// Dies of `sig` as it would have without the handler, the terminal given back
+// and its children's groups ended first.
+void endBySignal(int sig) {
+    if (frontEnd) frontEnd->stop();
+    sim::endAllChildGroups();
+    std::fflush(nullptr);
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+    std::_Exit(128 + sig);
+}
+
+FrontEndKind chooseFrontEnd(const Options& o) {
+    if (o.frontEnd != FrontEndKind::Default) return o.frontEnd;
+    if (!o.haveKeys && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) return FrontEndKind::Tty;
+    return FrontEndKind::Headless;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -121,22 +188,40 @@ int main(int argc, char** argv) {
     if (o.fontSize > 0) sim::setFontSize(o.fontSize);
     if (!o.trace.empty() && !sim::setTraceFile(o.trace)) usage("cannot open trace file " + o.trace);
 
+    const FrontEndKind kind = chooseFrontEnd(o);
     sim::KeyScript script;
-    script.onExhausted = [] {
+    // --keys was checked whole before: only standard input brings unknown steps.
+    script.onInvalidStep = [](const std::string& step) {
+        const std::string m = "unknown step \"" + step + "\" ignored (the step help lists them)";
+        if (frontEnd)
+            frontEnd->showMessage(m);
+        else
+            std::fprintf(stderr, "boxsim: %s\n", m.c_str());
+    };
+    script.onSnapshot = snapshot;
+    script.onHelp = [] {
+        if (frontEnd)
+            frontEnd->showKeyList();
+        else
+            std::fputs(kHelp, stderr);
+    };
+    // --snapshot: when the script runs out, or when the plug-in returns first.
+    bool snapshotDue = !o.snapshot.empty();
+    script.onExhausted = [&snapshotDue, path = o.snapshot] {
+        if (snapshotDue) snapshot(path);
+        snapshotDue = false;
         std::fprintf(stderr, "boxsim: key script ended before the plug-in returned\n");
-        endNow(kScriptEnded);
+        endBoxsim(kScriptEnded);
     };
     if (o.haveKeys) {
-        // Steps from standard input keep the script's default: reported and skipped.
-        script.onInvalidStep = [](const std::string& step) {
-            std::fprintf(stderr, "boxsim: unknown key-script step \"%s\"\n", step.c_str());
-            endNow(kUsageError);
-        };
         checkSteps(o.keys);
         script.addSteps(o.keys);
-        script.finishInput();
-    } else {
-        script.watchFd(STDIN_FILENO);
+    }
+    if (kind == FrontEndKind::Headless) {
+        if (o.haveKeys)
+            script.finishInput();
+        else
+            script.watchFd(STDIN_FILENO);
     }
 
     // The handle is never closed: objects of the plug-in may outlive the call.
@@ -145,8 +230,20 @@ int main(int argc, char** argv) {
     auto entry = reinterpret_cast<int (*)(PluginParam*)>(::dlsym(handle, "plugin_exec"));
     if (!entry) usage(o.plugin + " has no plugin_exec");
 
+    if (kind != FrontEndKind::Headless) {
+        frontEnd = kind == FrontEndKind::Tty ? sim::makeTtyFrontEnd() : sim::makeSdlFrontEnd();
+        frontEnd->onClosed = [] { endBoxsim(kScriptEnded); };
+        std::string error;
+        if (!frontEnd->start(script, &error)) {
+            frontEnd.reset();
+            usage(error);
+        }
+    }
+
     script.install();
     const int result = entry(nullptr);
+    if (snapshotDue) snapshot(o.snapshot);
+    if (frontEnd) frontEnd->stop();
     sim::endAllChildGroups();
     std::fflush(nullptr);
     return result;

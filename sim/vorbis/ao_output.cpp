@@ -1,24 +1,42 @@
 #include "ao_output.h"
 
 #include <ao/ao.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstring>
 
 namespace sim {
 
-AoLibrary::AoLibrary() {
+AoLibrary::AoLibrary() : stderrCopy_(::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3)) {
     ao_initialize();
+}
+
+void AoLibrary::reportNoDevice() const {
+    if (reported_) return;
+    reported_ = true;
+    // Even in job mode: a person who hears nothing should learn why.
+    static const char kMessage[] = "vorbis: no sound device opened; playing silently in real time\n";
+    const int fd = stderrCopy_ >= 0 ? stderrCopy_ : STDERR_FILENO;
+    if (::write(fd, kMessage, sizeof kMessage - 1) < 0) {
+        // nowhere to say it
+    }
 }
 
 // No ao_shutdown: it unloads the driver plug-ins and with them the sound
 // system's library, whose global configuration cache would then be lost
 // memory (and a leak report under the sanitizers). The library lives until
 // the process ends, a moment later.
-AoLibrary::~AoLibrary() = default;
+AoLibrary::~AoLibrary() {
+    if (stderrCopy_ >= 0) ::close(stderrCopy_);
+}
 
-std::unique_ptr<AoOutput> AoOutput::open(const AoLibrary&, const PcmFormat& format) {
+std::unique_ptr<AoOutput> AoOutput::open(const AoLibrary& library, const PcmFormat& format) {
     const int driver = ao_default_driver_id();
-    if (driver < 0) return nullptr;
+    if (driver < 0) {
+        library.reportNoDevice();
+        return nullptr;
+    }
     ao_sample_format sampleFormat;
     std::memset(&sampleFormat, 0, sizeof sampleFormat);
     sampleFormat.bits = 16;
@@ -26,7 +44,10 @@ std::unique_ptr<AoOutput> AoOutput::open(const AoLibrary&, const PcmFormat& form
     sampleFormat.channels = format.channels;
     sampleFormat.byte_format = AO_FMT_NATIVE;  // the decoder writes host byte order
     ao_device* device = ao_open_live(driver, &sampleFormat, nullptr);
-    if (!device) return nullptr;
+    if (!device) {
+        library.reportNoDevice();
+        return nullptr;
+    }
     return std::unique_ptr<AoOutput>(new AoOutput(device));
 }
 

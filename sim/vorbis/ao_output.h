@@ -15,6 +15,15 @@ public:
     ~AoLibrary();
     AoLibrary(const AoLibrary&) = delete;
     AoLibrary& operator=(const AoLibrary&) = delete;
+
+    // Says once, on the standard error the command started with (also while
+    // the libraries' chatter is silenced), that no device opened and the
+    // track plays silently in real time.
+    void reportNoDevice() const;
+
+private:
+    int stderrCopy_;
+    mutable bool reported_ = false;
 };
 
 class AoOutput : public PcmOutput {

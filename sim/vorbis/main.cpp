@@ -17,8 +17,10 @@
 //
 // Exit status: 0 when the file has played to its end, 1 when it does not
 // open or does not decode (with "vorbis: FILE: REASON" on standard error),
-// 2 for a bad command line. SIGTERM and SIGINT end it at once, by their
-// default action, even while the audio device blocks.
+// 2 for a bad command line. When no audio device opens, one line on standard
+// error says that the track plays silently in real time, in job mode too.
+// SIGTERM and SIGINT end it at once, by their default action, even while the
+// audio device blocks.
 #include <unistd.h>
 
 #include <csignal>

@@ -26,7 +26,8 @@ TEST(RunnerContract, HowTheKeyScriptEndsARun) {
         {"--keys ends in the error box", false, "", "", false, 0, "script"},
         {"standard input ends while the player runs", true, nullptr, "dump\n", false, 1, "script"},
         {"--keys with an unknown step runs nothing", true, "dump,jump", "", false, 0, "jump"},
-        {"an unknown step from standard input", true, nullptr, "dump\njump\nexit\n", false, 1, "jump"},
+        {"an unknown step from standard input is ignored", true, nullptr, "dump\njump\nexit\n", true, 1,
+         "jump"},
         {"steps left when the plug-in returns are dropped", true, "exit,dump,dump", "", true, 0, ""},
         {"standard input, CR LF lines", true, nullptr, "dump\r\n\r\nexit\r\n", true, 1, ""},
     };

@@ -202,7 +202,7 @@ TEST(BoxsimEnd, AnUnknownStepOnStandardInputIsReportedAndSkipped) {
     char buf[512] = {};
     EXPECT_GT(::read(err[0], buf, sizeof buf - 1), 0);
     ::close(err[0]);
-    EXPECT_EQ(std::string(buf), "boxsim: unknown key-script step \"jump\"\n");
+    EXPECT_EQ(std::string(buf), "boxsim: unknown step \"jump\" ignored (the step help lists them)\n");
 }
 
 TEST(BoxsimEnd, AFloodIntoAFullOrAbandonedStderrNeitherBlocksNorKillsIt) {

@@ -47,7 +47,7 @@ TEST_F(ChildProcessTest, NoMemberOfTheChildsGroupOutlivesIt) {
         container->appClosed.connect([&](int status) { exits.push_back(status); });
         container->dataAvail.connect([&](eString data) { output += data; });
         const pid_t group = container->getPid();
-        ASSERT_TRUE(runUntil([&] { return parsePids(output).has_value(); })) << output;
+        ASSERT_TRUE(runLoopUntil([&] { return parsePids(output).has_value(); })) << output;
         const Pids pids = *parsePids(output);
         EXPECT_EQ(pids.child, group);
 
@@ -62,25 +62,25 @@ TEST_F(ChildProcessTest, NoMemberOfTheChildsGroupOutlivesIt) {
                 container = nullptr;
                 break;
             case Action::DeleteAfterExit:
-                ASSERT_TRUE(runUntil([&] { return !exits.empty(); }));
+                ASSERT_TRUE(runLoopUntil([&] { return !exits.empty(); }));
                 // The grandchild ignores SIGTERM: it is still there, its SIGKILL pending.
                 EXPECT_FALSE(runningMembers(group).empty());
                 delete container;
                 container = nullptr;
                 break;
         }
-        EXPECT_TRUE(runUntil([&] { return runningMembers(group).empty(); }))
+        EXPECT_TRUE(runLoopUntil([&] { return runningMembers(group).empty(); }))
             << "group " << group << " lives on";
         EXPECT_TRUE(processEnded(pids.grandchild));
         if (c.exit) {
-            EXPECT_TRUE(runUntil([&] { return !exits.empty(); }));
+            EXPECT_TRUE(runLoopUntil([&] { return !exits.empty(); }));
             EXPECT_EQ(exits, std::vector<int>{*c.exit});
         } else {
-            runAWhile();
+            runLoopFor(150);
             EXPECT_TRUE(exits.empty());
         }
-        EXPECT_TRUE(runUntil([&] { return processGone(pids.child); })) << "the child is a zombie";
-        EXPECT_TRUE(runUntil([] { return sim::pendingOrphanCount() == 0; }));
+        EXPECT_TRUE(runLoopUntil([&] { return processGone(pids.child); })) << "the child is a zombie";
+        EXPECT_TRUE(runLoopUntil([] { return sim::pendingOrphanCount() == 0; }));
         delete container;
         killGroup(group);
     }

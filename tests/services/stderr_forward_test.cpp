@@ -68,12 +68,12 @@ TEST_F(ChildProcessTest, ErrorOutputIntoAFullStderrNeverBlocksAndTheDropIsTold) 
         sim::TimerEvent tick(sim::EventLoop::instance(), [&] { ++ticks; });
         Reports flood;
         start(toolCommand("child_flood", {"0", std::to_string(kFlood), "0"}), flood);
-        const bool floodEnded = runUntil(
+        const bool floodEnded = runLoopUntil(
             [&] {
                 if (!tick.isPending()) tick.schedule(std::chrono::milliseconds(1));
                 return !flood.exits.empty();
             },
-            std::chrono::seconds(30));
+            30000);
         done = true;
         rescue.join();
         EXPECT_TRUE(floodEnded);
@@ -85,7 +85,7 @@ TEST_F(ChildProcessTest, ErrorOutputIntoAFullStderrNeverBlocksAndTheDropIsTold) 
         got = stderrPipe.drain();
         Reports after;
         start(toolCommand("child_flood", {"0", "5", "0"}), after);
-        EXPECT_TRUE(runUntil([&] { return !after.exits.empty(); }));
+        EXPECT_TRUE(runLoopUntil([&] { return !after.exits.empty(); }));
         got += stderrPipe.drain();
     }
     const std::string prefix = "eConsoleAppContainer: dropped ";

@@ -1,0 +1,202 @@
+#include "screen/hoststatus.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "emessagebox.h"
+#include "toolkit/registry.h"
+
+namespace sim {
+namespace {
+
+constexpr size_t kKeptLines = 200;
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string baseName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void writeAll(int fd, const std::string& s) {
+    size_t done = 0;
+    while (done < s.size()) {
+        const ssize_t n = ::write(fd, s.data() + done, s.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += static_cast<size_t>(n);
+    }
+}
+
+// A message that fits on one line: line breaks become blanks.
+std::string oneLine(std::string s) {
+    for (char& c : s)
+        if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+    return s;
+}
+
+}  // namespace
+
+HostStatus::HostStatus() : watch_(EventLoop::instance(), [this](short) { readStderr(); }) {}
+
+HostStatus::~HostStatus() {
+    stopCapture();
+}
+
+bool HostStatus::captureStderr(bool tee) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+    realStderr_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (realStderr_ < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return false;
+    }
+    std::fflush(stderr);
+    // Never blocking: a full pipe drops a line rather than stopping the loop
+    // that alone reads it.
+    ::fcntl(fds[1], F_SETFL, O_NONBLOCK);
+    ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    ::dup2(fds[1], STDERR_FILENO);
+    ::close(fds[1]);
+    readEnd_ = fds[0];
+    tee_ = tee;
+    watch_.start(readEnd_, POLLIN);
+    return true;
+}
+
+void HostStatus::stopCapture() {
+    if (realStderr_ < 0) return;
+    std::fflush(stderr);
+    readStderr();
+    watch_.cancel();
+    ::dup2(realStderr_, STDERR_FILENO);
+    ::close(realStderr_);
+    realStderr_ = -1;
+    ::close(readEnd_);
+    readEnd_ = -1;
+    if (!partial_.empty()) addLine(partial_);
+    partial_.clear();
+    if (!tee_)
+        for (const std::string& line : kept_) writeAll(STDERR_FILENO, line + "\n");
+    kept_.clear();
+}
+
+void HostStatus::readStderr() {
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(readEnd_, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        partial_.append(buf, static_cast<size_t>(n));
+        size_t nl;
+        while ((nl = partial_.find('\n')) != std::string::npos) {
+            addLine(partial_.substr(0, nl));
+            partial_.erase(0, nl + 1);
+        }
+    }
+}
+
+void HostStatus::addLine(std::string line) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (tee_ && realStderr_ >= 0) writeAll(realStderr_, line + "\n");
+    if (line.empty()) return;
+    kept_.push_back(line);
+    if (kept_.size() > kKeptLines) kept_.pop_front();
+    message_ = oneLine(line);
+}
+
+void HostStatus::setMessage(const std::string& text) {
+    message_ = oneLine(text);
+}
+
+void HostStatus::poll() {
+    const eWidget* box = nullptr;
+    for (const eWidget* w : topLevelWindows())
+        if (w->isVisible() && dynamic_cast<const eMessageBox*>(w)) box = w;
+    if (box && box != lastBox_) {
+        const auto* m = static_cast<const eMessageBox*>(box);
+        message_ = oneLine(m->getText() + ": " + m->getMessage());
+    }
+    lastBox_ = box;
+}
+
+std::string HostStatus::statusLine() const {
+    std::string line;
+    const std::vector<RunningCommand> running = runningChildren();
+    if (running.empty())
+        line = "nothing playing";
+    else
+        line = "\u25B6 " + running.back().program + " " + running.back().file + "  " +
+               clockText(running.back().seconds);
+    if (!message_.empty()) line += "  |  " + message_;
+    return line;
+}
+
+std::string clockText(long seconds) {
+    char buf[32];
+    if (seconds >= 3600)
+        std::snprintf(buf, sizeof buf, "%ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    else
+        std::snprintf(buf, sizeof buf, "%ld:%02ld", seconds / 60, seconds % 60);
+    return buf;
+}
+
+std::vector<RunningCommand> runningChildren() {
+    std::vector<RunningCommand> out;
+    std::vector<long> pids;
+    if (DIR* tasks = ::opendir("/proc/self/task")) {
+        while (const dirent* t = ::readdir(tasks)) {
+            if (t->d_name[0] == '.') continue;
+            std::istringstream children(readAll(std::string("/proc/self/task/") + t->d_name + "/children"));
+            long pid;
+            while (children >> pid) pids.push_back(pid);
+        }
+        ::closedir(tasks);
+    }
+    double uptime = 0;
+    std::istringstream(readAll("/proc/uptime")) >> uptime;
+    const long ticks = ::sysconf(_SC_CLK_TCK);
+    for (long pid : pids) {
+        const std::string dir = "/proc/" + std::to_string(pid);
+        const std::string stat = readAll(dir + "/stat");
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(stat.substr(close + 2));
+        std::string state;
+        fields >> state;
+        if (state == "Z" || state == "X") continue;  // ended, not yet reaped
+        std::string skip;
+        for (int i = 0; i < 18; ++i) fields >> skip;  // up to field 22, starttime
+        unsigned long long start = 0;
+        fields >> start;
+        std::string cmdline = readAll(dir + "/cmdline");
+        std::vector<std::string> argv;
+        for (size_t pos = 0; pos < cmdline.size();) {
+            const size_t end = cmdline.find('\0', pos);
+            argv.push_back(cmdline.substr(pos, end - pos));
+            pos = end == std::string::npos ? cmdline.size() : end + 1;
+        }
+        if (argv.empty()) continue;
+        RunningCommand c;
+        c.program = baseName(argv.front());
+        c.file = argv.size() > 1 ? baseName(argv.back()) : "";
+        c.seconds = ticks > 0 ? static_cast<long>(uptime - static_cast<double>(start) / ticks) : 0;
+        if (c.seconds < 0) c.seconds = 0;
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+}  // namespace sim

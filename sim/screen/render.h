@@ -1,0 +1,16 @@
+#pragma once
+// The screen the stand-in manages, drawn: the video plane (videoplane.h) and
+// over it every visible top-level window, oldest first, with the skin's font
+// size. Reads the same widget tree as the dump; changes nothing.
+#include <string>
+
+#include "screen/screenimage.h"
+
+namespace sim {
+
+void renderScreen(ScreenImage& image);
+
+// Renders the screen and writes it as a PNG file; false with `error` set.
+bool writeSnapshot(const std::string& path, std::string* error);
+
+}  // namespace sim

@@ -1,0 +1,252 @@
+// The window front end: the drawn screen in an SDL2 window, scaled to the
+// window with its aspect kept, the host status line under it, the same keys as
+// the terminal. Closing the window ends boxsim.
+#include <SDL.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+
+#include "loop/fdwatch.h"
+#include "loop/script.h"
+#include "loop/timerevent.h"
+#include "screen/frontend.h"
+#include "screen/hoststatus.h"
+#include "screen/keymap.h"
+#include "screen/render.h"
+#include "screen/videoplane.h"
+#include "toolkit/dump.h"
+
+namespace sim {
+namespace {
+
+constexpr auto kTick = std::chrono::milliseconds(30);
+constexpr int kStatusHeight = 28;
+constexpr int kCanvasHeight = kScreenHeight + kStatusHeight;
+
+// A line or a block of text in DejaVu Sans.
+void drawText(cairo_t* cr, const std::string& s, double x, double y, double w, int px, bool bold = false) {
+    CPtr<PangoLayout, g_object_unref> layout(pango_cairo_create_layout(cr));
+    CPtr<PangoFontDescription, pango_font_description_free> font(pango_font_description_new());
+    pango_font_description_set_family(font.get(), "DejaVu Sans");
+    pango_font_description_set_weight(font.get(), bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_absolute_size(font.get(), px * PANGO_SCALE);
+    pango_layout_set_font_description(layout.get(), font.get());
+    pango_layout_set_text(layout.get(), s.c_str(), static_cast<int>(s.size()));
+    pango_layout_set_width(layout.get(), static_cast<int>(w * PANGO_SCALE));
+    pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
+    cairo_move_to(cr, x, y);
+    pango_cairo_show_layout(cr, layout.get());
+}
+
+class SdlFrontEnd : public FrontEnd {
+public:
+    ~SdlFrontEnd() override { stop(); }
+    bool start(KeyScript& script, std::string* error) override;
+    void stop() override;
+    void showMessage(const std::string& text) override {
+        status_.setMessage(text);
+        update();
+    }
+    void showKeyList() override {
+        keyList_ = true;
+        update();
+    }
+
+private:
+    void tick();
+    void handle(const SDL_Event& e);
+    void update(bool force = false);
+    void present();
+
+    KeyScript* script_ = nullptr;
+    bool sdlUp_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    TimerEvent timer_{EventLoop::instance(), [this] { tick(); }};
+    HostStatus status_;
+    std::string shown_;
+    bool keyList_ = false;
+    bool closed_ = false;
+    CPtr<cairo_surface_t, cairo_surface_destroy> canvas_;
+};
+
+bool SdlFrontEnd::start(KeyScript& script, std::string* error) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // boxsim's signals stay boxsim's
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        *error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    sdlUp_ = true;
+    window_ = SDL_CreateWindow("boxsim - the box's screen", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               kScreenWidth, kCanvasHeight, SDL_WINDOW_RESIZABLE);
+    // The software renderer: the picture is drawn by cairo anyway, and it needs
+    // no GL driver (Xvfb, remote displays).
+    if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_)
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                     kScreenWidth, kCanvasHeight);
+    if (!texture_) {
+        *error = std::string("cannot open a window: ") + SDL_GetError();
+        stop();
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_StartTextInput();
+    canvas_.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, kScreenWidth, kCanvasHeight));
+    script_ = &script;
+    status_.captureStderr(true);
+    timer_.schedule(kTick);
+    update(true);
+    return true;
+}
+
+void SdlFrontEnd::stop() {
+    timer_.cancel();
+    status_.stopCapture();
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    if (sdlUp_) SDL_Quit();
+    sdlUp_ = false;
+}
+
+void SdlFrontEnd::tick() {
+    timer_.schedule(kTick);
+    SDL_Event e;
+    while (window_ && SDL_PollEvent(&e)) handle(e);
+    update();
+}
+
+void SdlFrontEnd::handle(const SDL_Event& e) {
+    if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
+        if (!closed_ && onClosed) {
+            closed_ = true;
+            onClosed();
+        }
+        return;
+    }
+    if (e.type == SDL_WINDOWEVENT) {
+        update(true);
+        return;
+    }
+    KeyboardKey key;
+    if (e.type == SDL_TEXTINPUT) {
+        key.typed = e.text.text;
+    } else if (e.type == SDL_KEYDOWN) {
+        const SDL_Keycode k = e.key.keysym.sym;
+        if (k == SDLK_c && (e.key.keysym.mod & KMOD_CTRL)) {
+            if (!closed_ && onClosed) {
+                closed_ = true;
+                onClosed();
+            }
+            return;
+        }
+        switch (k) {
+            case SDLK_UP:
+                key.remote = "up";
+                break;
+            case SDLK_DOWN:
+                key.remote = "down";
+                break;
+            case SDLK_LEFT:
+                key.remote = "left";
+                break;
+            case SDLK_RIGHT:
+                key.remote = "right";
+                break;
+            case SDLK_RETURN:
+            case SDLK_KP_ENTER:
+                key.remote = "ok";
+                break;
+            case SDLK_ESCAPE:
+                key.remote = "exit";
+                break;
+            case SDLK_BACKSPACE:
+                key.remote = "backspace";
+                break;
+            case SDLK_F1:
+                key.remote = "red";
+                break;
+            case SDLK_F2:
+                key.remote = "green";
+                break;
+            case SDLK_F3:
+                key.remote = "yellow";
+                break;
+            case SDLK_F4:
+                key.remote = "blue";
+                break;
+            default:
+                return;  // printable keys come as text input
+        }
+    } else {
+        return;
+    }
+    if (keyList_) {
+        keyList_ = false;
+        update(true);
+        return;
+    }
+    queueKey(
+        *script_, key, [this](const std::string& m) { showMessage(m); }, [this] { showKeyList(); });
+}
+
+void SdlFrontEnd::update(bool force) {
+    if (!window_) return;
+    status_.poll();
+    const VideoPlane& plane = currentVideoPlane();
+    std::string now = dumpJson() + '\n' + status_.statusLine() + '\n' +
+                      std::to_string(static_cast<int>(plane.shows)) + plane.stillFile + (keyList_ ? "?" : "");
+    if (!force && now == shown_) return;
+    shown_ = now;
+    present();
+}
+
+void SdlFrontEnd::present() {
+    {
+        ScreenImage image;
+        renderScreen(image);
+        CPtr<cairo_t, cairo_destroy> cr(cairo_create(canvas_.get()));
+        cairo_set_source_surface(cr.get(), image.surface(), 0, 0);
+        cairo_paint(cr.get());
+        cairo_rectangle(cr.get(), 0, kScreenHeight, kScreenWidth, kStatusHeight);
+        cairo_set_source_rgb(cr.get(), 0.08, 0.08, 0.10);
+        cairo_fill(cr.get());
+        cairo_set_source_rgb(cr.get(), 0.85, 0.87, 0.90);
+        drawText(cr.get(), status_.statusLine(), 8, kScreenHeight + 5, kScreenWidth - 16, 14);
+        if (keyList_) {
+            cairo_rectangle(cr.get(), 110, 60, 500, 440);
+            cairo_set_source_rgba(cr.get(), 0.95, 0.95, 0.92, 0.97);
+            cairo_fill(cr.get());
+            cairo_set_source_rgb(cr.get(), 0.1, 0.1, 0.12);
+            drawText(cr.get(), keyListText(), 130, 80, 460, 14);
+        }
+        cairo_surface_flush(canvas_.get());
+    }
+    SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(canvas_.get()),
+                      cairo_image_surface_get_stride(canvas_.get()));
+    int ww = 0, wh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ww, &wh);
+    const double scale =
+        std::min(ww / static_cast<double>(kScreenWidth), wh / static_cast<double>(kCanvasHeight));
+    SDL_Rect dst{0, 0, static_cast<int>(kScreenWidth * scale), static_cast<int>(kCanvasHeight * scale)};
+    dst.x = (ww - dst.w) / 2;
+    dst.y = (wh - dst.h) / 2;
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    SDL_RenderPresent(renderer_);
+}
+
+}  // namespace
+
+std::unique_ptr<FrontEnd> makeSdlFrontEnd() {
+    return std::make_unique<SdlFrontEnd>();
+}
+
+}  // namespace sim

@@ -1,0 +1,64 @@
+#pragma once
+// What the screen suites share: a box root with a music folder of short
+// tracks and the real decoder, boxsim runs on it, and snapshots read back as
+// pixels.
+#include <cairo.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "boxsim_run.h"
+#include "temproot.h"
+
+namespace screen_tests {
+
+// A PNG file read back.
+class Png {
+public:
+    explicit Png(const std::string& path);
+    ~Png();
+    Png(const Png&) = delete;
+    Png& operator=(const Png&) = delete;
+
+    bool loaded() const { return surface_ != nullptr; }
+    int width() const;
+    int height() const;
+    std::uint32_t pixel(int x, int y) const;  // 0xRRGGBB
+
+private:
+    cairo_surface_t* surface_ = nullptr;
+};
+
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+int red(std::uint32_t p);
+int green(std::uint32_t p);
+int blue(std::uint32_t p);
+
+// A box root: the real decoder at /bin/vorbis, music/ with the tracks named,
+// and the settings file naming music/.
+struct BoxRoot {
+    testing_support::TempRoot root;
+    std::string music;
+    BoxRoot(const std::vector<std::string>& tracks, const std::string& mini = "0",
+            const std::string& background = "0", double seconds = 1.0);
+};
+
+// boxsim headless with `steps`; each "snapshot:NAME" step writes ROOT/NAME.
+e2e::BoxsimResult runSteps(const BoxRoot& box, const std::string& steps,
+                           const std::vector<std::string>& moreOptions = {});
+
+// The screen rectangle of child `index` (in dump order) of window `window`.
+Rect childRect(const e2e::Json& dump, size_t window, size_t index);
+// The index of the first child of `cls` (with `text`, unless empty) in `window`.
+size_t findChild(const e2e::Json& dump, size_t window, const std::string& cls, const std::string& text = "");
+
+// Pids of the running children of process `pid`.
+std::vector<int> childrenOf(int pid);
+// True when `pid` is gone (or a zombie) within `seconds`.
+bool goneWithin(int pid, double seconds);
+
+}  // namespace screen_tests

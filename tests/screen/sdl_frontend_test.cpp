@@ -1,0 +1,94 @@
+// The window front end under Xvfb: the window shows the drawn screen, a key
+// pressed in it reaches the plug-in, and closing it ends boxsim.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "childrun.h"
+#include "screen_fixture.h"
+#include "x_session.h"
+
+namespace screen_tests {
+namespace {
+
+constexpr char kTitle[] = "boxsim - the box's screen";
+constexpr double kLimit = 20;
+
+// An X server of the test's own; it says its display number on standard output.
+class Xvfb {
+public:
+    explicit Xvfb(const std::string& prefix)
+        : run_({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+               prefix) {
+        run_.waitForOutput([](const std::string& out) { return out.find('\n') != std::string::npos; },
+                           kLimit);
+        const std::string out = run_.out();
+        if (!out.empty() && out.back() == '\n') name_ = ":" + out.substr(0, out.size() - 1);
+    }
+    ~Xvfb() { run_.sendSignal(SIGTERM), run_.waitOrKill(5); }
+    const std::string& name() const { return name_; }
+
+private:
+    testing_support::ChildRun run_;
+    std::string name_;
+};
+
+TEST(SdlFrontEnd, WindowShowsTheScreenAndAKeyPlaysATrack) {
+    BoxRoot box({"alpha.ogg", "bravo.ogg"}, "0", "0", 5.0);
+    Xvfb x(box.root.path("/xvfb"));
+    ASSERT_FALSE(x.name().empty()) << "Xvfb did not start";
+    XSession xs(x.name());
+    ASSERT_TRUE(xs.connected());
+
+    testing_support::ChildOptions options;
+    options.env = {"DISPLAY=" + x.name()};
+    const std::string reference = box.root.path("/reference.png");
+    testing_support::ChildRun boxsim(
+        e2e::boxsimArgv(box.root, {"--frontend", "sdl", "--keys", "snapshot:" + reference}),
+        box.root.path("/sdl"), options);
+    ASSERT_TRUE(boxsim.started());
+
+    unsigned long w = 0;
+    const double deadline = testing_support::monotonicSeconds() + kLimit;
+    while (!(w = xs.findWindow(kTitle)) && testing_support::pauseUntil(deadline)) {
+    }
+    ASSERT_NE(w, 0u) << boxsim.err();
+    int width = 0, height = 0;
+    ASSERT_TRUE(xs.windowSize(w, &width, &height));
+    ASSERT_GE(width, 720);
+    ASSERT_GE(height, 576);
+
+    // The window's picture is the drawn screen, at scale 1 in a window of its own size.
+    bool same = false;
+    int equalSeen = 0;
+    for (double until = testing_support::monotonicSeconds() + kLimit;
+         !same && testing_support::pauseUntil(until);) {
+        const Png png(reference);  // written by the first step, once the window runs
+        if (!png.loaded()) continue;
+        const std::vector<std::uint32_t> image = xs.grab(w, 720, 576);
+        if (image.empty()) continue;
+        int equal = 0, total = 0;
+        for (int y = 4; y < 576; y += 16)
+            for (int x = 4; x < 720; x += 16, ++total)
+                equal += image[static_cast<size_t>(y) * 720 + x] == png.pixel(x, y);
+        equalSeen = equal * 100 / total;
+        same = equal * 100 >= total * 98;
+    }
+    EXPECT_TRUE(same) << "the window shows " << equalSeen << "% of the snapshot's picture";
+
+    // F2 is the green key: the player starts the decoder.
+    xs.pressF2(w);
+    const std::string trace = box.root.path("/boxsim-trace.jsonl");
+    bool spawned = false;
+    for (double until = testing_support::monotonicSeconds() + kLimit;
+         !spawned && testing_support::pauseUntil(until);)
+        spawned = testing_support::readFile(trace).find("\"ev\":\"spawn\"") != std::string::npos;
+    EXPECT_TRUE(spawned) << boxsim.err();
+
+    xs.close(w);
+    ASSERT_TRUE(boxsim.waitOrKill(kLimit)) << "closing the window ends boxsim";
+    EXPECT_EQ(boxsim.exitStatus(), 3) << boxsim.err();
+}
+
+}  // namespace
+}  // namespace screen_tests

@@ -1,0 +1,80 @@
+// The terminal front end driven through a pseudo-terminal, as a person
+// drives it: what it shows, what a key does, the key list, a resize.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include "pty_run.h"
+#include "screen_fixture.h"
+
+namespace screen_tests {
+namespace {
+
+constexpr double kLimit = 10;
+
+std::vector<std::string> ttyArgv(const BoxRoot& box) {
+    std::vector<std::string> argv = e2e::boxsimArgv(box.root, {});
+    argv.insert(argv.end() - 1, "--frontend");  // the default on a terminal, named for clarity
+    argv.insert(argv.end() - 1, "tty");
+    return argv;
+}
+
+TEST(TtyFrontEnd, ShowsThePlayerAndTakesKeys) {
+    BoxRoot box({"alpha.ogg", "bravo.ogg"}, "0", "0", 5.0);
+    PtyRun tty(ttyArgv(box), 100, 30, box.root.path("/tty.err"));
+    ASSERT_TRUE(tty.started());
+    EXPECT_TRUE(tty.waitFor("Tonfara", kLimit)) << tty.output();
+    EXPECT_TRUE(tty.waitFor("alpha.ogg", kLimit)) << tty.output();
+    EXPECT_TRUE(tty.waitFor("bravo.ogg", kLimit)) << tty.output();
+    EXPECT_TRUE(tty.waitFor("? keys", kLimit)) << "the help line";
+
+    // g is the green key: the player starts the decoder on the current entry,
+    // and the status line shows it running.
+    tty.type("g");
+    EXPECT_TRUE(tty.waitFor("vorbis alpha.ogg", kLimit)) << tty.output();
+    EXPECT_TRUE(tty.waitFor("Title: alpha", kLimit)) << tty.output();
+    const std::string trace = testing_support::readFile(box.root.path("/boxsim-trace.jsonl"));
+    EXPECT_NE(trace.find("\"ev\":\"spawn\""), std::string::npos) << trace;
+
+    tty.clearOutput();
+    tty.type("?");
+    EXPECT_TRUE(tty.waitFor("Keys (the box's remote)", kLimit)) << tty.output();
+    tty.type("x");  // closes the list
+    tty.clearOutput();
+    tty.type("z");  // means nothing: reported, not fatal
+    EXPECT_TRUE(tty.waitFor("means nothing", kLimit)) << tty.output();
+
+    // A resize draws the screen anew, in the new size.
+    tty.clearOutput();
+    tty.resize(120, 40);
+    EXPECT_TRUE(tty.waitFor("Tonfara", kLimit)) << tty.output();
+    EXPECT_TRUE(tty.waitFor("bravo.ogg", kLimit)) << tty.output();
+
+    // Escape stops the track, a second one closes the player.
+    tty.type("\x1b");
+    EXPECT_TRUE(tty.waitFor("nothing playing", kLimit)) << tty.output();
+    tty.type("q");
+    int status = 0;
+    ASSERT_TRUE(tty.waitExit(kLimit, &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST(TtyFrontEnd, TypedTextGoesIntoTheFieldBeingEdited) {
+    BoxRoot box({"alpha.ogg"});
+    PtyRun tty(ttyArgv(box), 100, 30, box.root.path("/tty.err"));
+    ASSERT_TRUE(tty.waitFor("Tonfara", kLimit));
+    // Setup, then Enter starts editing the path field; q and 7 are text there.
+    tty.type("\x1bOC\x1bOC\x1bOC\r");  // keypad mode: arrows are ESC O C
+    ASSERT_TRUE(tty.waitFor("use small window", kLimit)) << tty.output();
+    tty.type("\r");
+    ASSERT_TRUE(tty.waitFor("Entering Path", kLimit)) << tty.output();  // the edit help on the status bar
+    tty.clearOutput();
+    tty.type("q7");  // one frame: the terminal gets only what changed, the two characters
+    EXPECT_TRUE(tty.waitFor("q7", kLimit)) << tty.output();
+    tty.clearOutput();
+    tty.type("\r\x1b");  // ends editing, then exit closes the dialog: the player is back
+    EXPECT_TRUE(tty.waitFor("Playlist", kLimit)) << tty.output();
+}
+
+}  // namespace
+}  // namespace screen_tests

@@ -1,0 +1,32 @@
+#pragma once
+// A connection to an X server for the window test: find a window by title,
+// read its pixels, press a key in it, ask it to close.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace screen_tests {
+
+class XSession {
+public:
+    explicit XSession(const std::string& display);
+    ~XSession();
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+
+    bool connected() const { return display_ != nullptr; }
+    // 0 when there is no such window (yet).
+    unsigned long findWindow(const std::string& title) const;
+    bool windowSize(unsigned long window, int* width, int* height) const;
+    // The window's pixels as 0xRRGGBB, row by row; empty when it cannot be read.
+    std::vector<std::uint32_t> grab(unsigned long window, int width, int height) const;
+    // The F2 key pressed and released, as an event sent to the window.
+    void pressF2(unsigned long window) const;
+    // What a window manager sends when the window's close button is pressed.
+    void close(unsigned long window) const;
+
+private:
+    void* display_;
+};
+
+}  // namespace screen_tests
