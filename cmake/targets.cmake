@@ -38,8 +38,11 @@ function(plugin_target_flags objects module)
     # Faults of word size, byte order and alignment that x86-64 hides.
     target_compile_options(${objects} PRIVATE -Wconversion -Wsign-conversion -Wcast-align=strict -Wformat=2)
   endif()
-  # Only libraries the object calls become NEEDED entries.
-  target_link_options(${module} PRIVATE -Wl,--as-needed)
+  # Only libraries the object calls become NEEDED entries, and plugin_exec is
+  # its only export (cmake/plugin_exports.map).
+  set(map ${PROJECT_SOURCE_DIR}/cmake/plugin_exports.map)
+  target_link_options(${module} PRIVATE -Wl,--as-needed "-Wl,--version-script=${map}")
+  set_property(TARGET ${module} APPEND PROPERTY LINK_DEPENDS ${map})
 endfunction()
 
 # qemu-user cannot make a program a child subreaper, which every test program
