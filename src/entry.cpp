@@ -34,7 +34,8 @@ bool findDecoder(char* buffer, std::size_t size) {
 extern "C" __attribute__((visibility("default"))) int plugin_exec(PluginParam*) {
     char command[1024];
     if (!findDecoder(command, sizeof command)) {
-        eMessageBox box("Command vorbis not found", "ERROR", 129, 1, 0);
+        eMessageBox box("Command vorbis not found", "ERROR", eMessageBox::iconError | eMessageBox::btOK,
+                        eMessageBox::btOK, 0);
         box.show();
         box.exec();
         box.hide();

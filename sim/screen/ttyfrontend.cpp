@@ -180,9 +180,8 @@ bool TtyFrontEnd::start(KeyScript& script, std::string* error) {
         init_pair(kBluePair, COLOR_WHITE, COLOR_BLUE);
         init_pair(kBarPair, COLOR_BLACK, COLOR_WHITE);
     }
-    // A closed terminal shows as a hang-up on standard input: handled there.
-    struct sigaction old {};
-    if (::sigaction(SIGHUP, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) ::signal(SIGHUP, SIG_IGN);
+    // A closed terminal shows as a hang-up on standard input (onInput), or as
+    // SIGHUP, which boxsim handles.
     status_.captureStderr(false);
     input_.start(STDIN_FILENO, POLLIN);
     timer_.schedule(kTick);

@@ -245,8 +245,9 @@ void SdlFrontEnd::present() {
 
 }  // namespace
 
-std::unique_ptr<FrontEnd> makeSdlFrontEnd() {
-    return std::make_unique<SdlFrontEnd>();
-}
-
 }  // namespace sim
+
+// The module's one entry, looked up by sim::makeSdlFrontEnd (sdlloader.cpp).
+extern "C" sim::FrontEnd* boxsim_make_sdl_front_end() {
+    return new sim::SdlFrontEnd();
+}
