@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "oggfixture.h"
+#include "process/emulator.h"
 #include "process_groups.h"
 #include "temproot.h"
 
@@ -42,7 +43,8 @@ public:
         for (char** e = environ; *e; ++e) env.emplace_back(*e);
         env.push_back("CHILD_MODE=" + mode);
         env.push_back("CHILD_PIDS_FILE=" + root.path("/tmp/pids"));
-        const std::vector<std::string> args = {BOXSIM_PATH, "--root", root.dir(), PLUGIN_PATH};
+        const std::vector<std::string> args =
+            sim::withEmulator({BOXSIM_PATH, "--root", root.dir(), PLUGIN_PATH});
         std::vector<char*> argv, envp;
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -53,7 +55,7 @@ public:
         posix_spawn_file_actions_adddup2(&fa, in[0], 0);
         posix_spawn_file_actions_adddup2(&fa, out[1], 1);
         posix_spawn_file_actions_adddup2(&fa, stderrFd, 2);
-        EXPECT_EQ(posix_spawn(&pid_, BOXSIM_PATH, &fa, nullptr, argv.data(), envp.data()), 0);
+        EXPECT_EQ(posix_spawn(&pid_, argv[0], &fa, nullptr, argv.data(), envp.data()), 0);
         posix_spawn_file_actions_destroy(&fa);
         ::close(in[0]);
         ::close(out[1]);
