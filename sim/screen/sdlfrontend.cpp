@@ -47,11 +47,27 @@ void drawText(cairo_t* cr, const std::string& s, double x, double y, double w, i
 
 // The SDL functions the front end calls, from the library loaded locally.
 struct Sdl {
-#define SDL_FUNCTIONS(X)                                                                            \
-    X(SetHint)                                                                                      \
-    X(Init) X(GetError) X(CreateWindow) X(CreateRenderer) X(CreateTexture) X(StartTextInput)        \
-        X(DestroyTexture) X(DestroyRenderer) X(DestroyWindow) X(Quit) X(PollEvent) X(UpdateTexture) \
-            X(GetRendererOutputSize) X(SetRenderDrawColor) X(RenderClear) X(RenderCopy) X(RenderPresent)
+// clang-format off
+#define SDL_FUNCTIONS(X) \
+    X(SetHint) \
+    X(Init) \
+    X(GetError) \
+    X(CreateWindow) \
+    X(CreateRenderer) \
+    X(CreateTexture) \
+    X(StartTextInput) \
+    X(DestroyTexture) \
+    X(DestroyRenderer) \
+    X(DestroyWindow) \
+    X(Quit) \
+    X(PollEvent) \
+    X(UpdateTexture) \
+    X(GetRendererOutputSize) \
+    X(SetRenderDrawColor) \
+    X(RenderClear) \
+    X(RenderCopy) \
+    X(RenderPresent)
+// clang-format on
 #define SDL_MEMBER(name) decltype(&SDL_##name) name = nullptr;
     SDL_FUNCTIONS(SDL_MEMBER)
 #undef SDL_MEMBER
