@@ -378,7 +378,7 @@ int calls(const std::string& arm, int reps) {
         }
         return 0;
     }
-    return 2;
+    return bench::kUsage;
 }
 
 int gap(int tracks) {
@@ -420,20 +420,17 @@ int gap(int tracks) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "time" && argc == 3) {
-        timeRows(std::atoi(argv[2]));
-        return 0;
-    }
-    if (mode == "syscalls" && argc == 2) return syscalls();
-    if (mode == "parse" && argc == 3) return parse(argv[2]);
-    if (mode == "gap" && argc == 3) return gap(std::atoi(argv[2]));
-    if (mode == "calls" && argc == 4) {
-        const int rc = calls(argv[2], std::atoi(argv[3]));
-        if (rc != 2) return rc;
-    }
-    std::fprintf(stderr,
-                 "usage: bench_play time PAIRS | syscalls | parse FILE | calls ARM REPS | gap TRACKS\n"
-                 "  ARM: green, bare-green, step, bare-step\n");
-    return 2;
+    return bench::runMode(
+        argc, argv,
+        {{"time", 1,
+          [](char** w) {
+              timeRows(std::atoi(w[0]));
+              return 0;
+          }},
+         {"syscalls", 0, [](char**) { return syscalls(); }},
+         {"parse", 1, [](char** w) { return parse(w[0]); }},
+         {"gap", 1, [](char** w) { return gap(std::atoi(w[0])); }},
+         {"calls", 2, [](char** w) { return calls(w[0], std::atoi(w[1])); }}},
+        "usage: bench_play time PAIRS | syscalls | parse FILE | calls ARM REPS | gap TRACKS\n"
+        "  ARM: green, bare-green, step, bare-step\n");
 }
