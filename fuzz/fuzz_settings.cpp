@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "fuzzroot.h"
 #include "settings.h"
+#include "temproot.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ void readAnyFile(const std::string& file, const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static FuzzRoot root;
+    static testing_support::TempRoot root;
     static const std::string file = root.settingsFile();
     static const std::string dir = root.path("/var/qelbar/config");
     if (size == 0) return 0;
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     writeRaw(file, kOldFile);
     const bool saved = settings::write(mini, background, path);
     bool readable = false;
-    const std::string text = readWhole(file, &readable);
+    const std::string text = testing_support::readFile(file, &readable);
     if (!readable) fail("settings file gone", path);
     if (entries(dir) != 1) fail("a temporary file was left", path);
     if (!saved) {
