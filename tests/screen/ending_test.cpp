@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include "boxsimrun.h"
+#include "children.h"
 #include "pty_run.h"
 #include "screen_fixture.h"
 
@@ -16,8 +17,8 @@ constexpr double kLimit = 10;
 int waitForDecoder(int pid) {
     const double deadline = testing_support::monotonicSeconds() + kLimit;
     for (;;) {
-        const std::vector<int> children = childrenOf(pid);
-        if (!children.empty()) return children.front();
+        const std::vector<testing_support::ChildInfo> children = testing_support::childrenOf(pid);
+        if (!children.empty()) return children.front().pid;
         if (!testing_support::pauseUntil(deadline)) return -1;
     }
 }

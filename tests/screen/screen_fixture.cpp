@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "children.h"
@@ -103,16 +102,6 @@ size_t findChild(const testing_support::Json& dump, size_t window, const std::st
             return i;
     ADD_FAILURE() << "no " << cls << " \"" << text << "\" in window " << window;
     return 0;
-}
-
-std::vector<int> childrenOf(int pid) {
-    std::vector<int> out;
-    const std::string base = "/proc/" + std::to_string(pid) + "/task/";
-    // The main thread spawns; its children list is enough.
-    std::ifstream in(base + std::to_string(pid) + "/children");
-    int child;
-    while (in >> child) out.push_back(child);
-    return out;
 }
 
 bool goneWithin(int pid, double seconds) {

@@ -57,8 +57,6 @@ Rect childRect(const testing_support::Json& dump, size_t window, size_t index);
 size_t findChild(const testing_support::Json& dump, size_t window, const std::string& cls,
                  const std::string& text = "");
 
-// Pids of the running children of process `pid`.
-std::vector<int> childrenOf(int pid);
 // True when `pid` is gone (or a zombie) within `seconds`.
 bool goneWithin(int pid, double seconds);
 

@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "boxsimrun.h"
+#include "children.h"
 #include "oggfixture.h"
-#include "process_groups.h"
 #include "temproot.h"
 
 namespace {
 
-using child_tests::killGroup;
-using child_tests::runningMembers;
 using testing_support::Boxsim;
+using testing_support::killGroup;
+using testing_support::runningGroupMembers;
 using testing_support::TempRoot;
 
 // boxsim on the real plug-in, reading steps from a pipe, with CHILD_MODE in its
@@ -95,14 +95,15 @@ TEST(BoxsimEnd, EveryWayOutEndsTheChildrensGroupsFirst) {
         boxsim.send("green\n");
         const pid_t group = decoderGroup(root);
         ASSERT_GT(group, 0) << "the decoder never started";
-        EXPECT_FALSE(runningMembers(group).empty());
+        EXPECT_FALSE(runningGroupMembers(group).empty());
 
         if (c.signal) boxsim.sendSignal(c.signal);
         if (c.stopFirst) stopThenClose(boxsim, group);
         if (c.closeInput) boxsim.closeInput();
         EXPECT_TRUE(boxsim.waitOrKill()) << "boxsim did not end";
         // Right after boxsim is gone, not a moment later.
-        EXPECT_EQ(runningMembers(group), std::vector<pid_t>{}) << "group " << group << " outlived boxsim";
+        EXPECT_EQ(runningGroupMembers(group), std::vector<pid_t>{})
+            << "group " << group << " outlived boxsim";
         if (c.signal) {
             EXPECT_TRUE(boxsim.child().killedBy(c.signal)) << boxsim.child().termSignal();
         } else {
