@@ -79,7 +79,8 @@ bool pauseUntil(double deadline) {
 
 ChildRun::ChildRun(const std::vector<std::string>& argv, const std::string& outputPrefix,
                    const ChildOptions& options)
-    : outPath_(outputPrefix + ".out"), errPath_(outputPrefix + ".err") {
+    : outPath_(outputPrefix.empty() ? "" : outputPrefix + ".out"),
+      errPath_(outputPrefix.empty() ? "" : outputPrefix + ".err") {
     ignoreSigpipeOnce();
     if (argv.empty()) return;
     int input[2] = {-1, -1};
@@ -96,12 +97,13 @@ ChildRun::ChildRun(const std::vector<std::string>& argv, const std::string& outp
             posix_spawn_file_actions_adddup2(&setup.actions, input[0], STDIN_FILENO);
         else
             posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, outPath_.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (!outPath_.empty())
+            posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, outPath_.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
     }
     if (options.errorFd >= 0)
         posix_spawn_file_actions_adddup2(&setup.actions, options.errorFd, STDERR_FILENO);
-    else
+    else if (!errPath_.empty())
         posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, errPath_.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
 
@@ -210,11 +212,11 @@ int ChildRun::termSignal() const {
 }
 
 std::string ChildRun::out() const {
-    return readFile(outPath_);
+    return outPath_.empty() ? std::string() : readFile(outPath_);
 }
 
 std::string ChildRun::err() const {
-    return readFile(errPath_);
+    return errPath_.empty() ? std::string() : readFile(errPath_);
 }
 
 RunResult run(const std::vector<std::string>& argv, const std::string& outputPrefix, double limitSeconds,

@@ -2,8 +2,9 @@
 // A program a test runs as a child process: started with posix_spawn from an
 // argument vector (never through a shell), in a process group of its own, with
 // the environment and signal dispositions the test asks for; standard output
-// and error go to PREFIX.out and PREFIX.err (or where the options say). A child
-// still running when the object goes is killed with its group and reaped.
+// and error go to PREFIX.out and PREFIX.err (or where the options say; with no
+// prefix they are the test program's own). A child still running when the
+// object goes is killed with its group and reaped.
 #include <sys/types.h>
 
 #include <string>
