@@ -203,11 +203,7 @@ int calls(const std::string& arm, int files, int reps) {
 int main(int argc, char** argv) {
     return bench::runMode(
         argc, argv,
-        {{"time", 1,
-          [](char** w) {
-              timeRows(std::atoi(w[0]));
-              return 0;
-          }},
+        {bench::timeMode(timeRows),
          {"memory", 0,
           [](char**) {
               memoryRows();

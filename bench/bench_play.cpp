@@ -38,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "commandline.h"
 #include "fakedecoder.h"
 #include "loop.h"
 #include "loop/eventloop.h"
@@ -121,12 +122,6 @@ void checkGreenKey(Player& p) {
     p.stop();
 }
 
-std::string quoted(const std::string& arg) {
-    std::string out = "'";
-    for (char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
 __attribute__((noinline)) ogg_int64_t bareHeaders(std::FILE* f, OggVorbis_File& vf) {
     if (ov_open(f, &vf, nullptr, 0) < 0) {
         std::fclose(f);
@@ -193,7 +188,7 @@ void timeRows(int pairs) {
     Player p(box);
     checkGreenKey(p);
     if (bareInfo(box) <= 0) fail("the bare calls do not read the track");
-    const std::string line = box.command + " -j " + quoted(box.track);
+    const eString line = cmdline::decoderCommand(box.command.c_str(), box.track);  // the plug-in's own
 
     std::vector<bench::Sample> green, bare, bareInfoOnly;
     std::vector<double> step;  // per pair: the median green key less the median container
@@ -422,11 +417,7 @@ int gap(int tracks) {
 int main(int argc, char** argv) {
     return bench::runMode(
         argc, argv,
-        {{"time", 1,
-          [](char** w) {
-              timeRows(std::atoi(w[0]));
-              return 0;
-          }},
+        {bench::timeMode(timeRows),
          {"syscalls", 0, [](char**) { return syscalls(); }},
          {"parse", 1, [](char** w) { return parse(w[0]); }},
          {"gap", 1, [](char** w) { return gap(std::atoi(w[0])); }},

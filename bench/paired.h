@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -115,6 +116,14 @@ struct Mode {
     int words;
     std::function<int(char** words)> run;
 };
+
+// "time PAIRS": the rows of `rows`, from that many paired runs.
+inline Mode timeMode(void (*rows)(int pairs)) {
+    return {"time", 1, [rows](char** words) {
+                rows(std::atoi(words[0]));
+                return 0;
+            }};
+}
 
 inline int runMode(int argc, char** argv, const std::vector<Mode>& modes, const char* usage) {
     const std::string name = argc > 1 ? argv[1] : "";
