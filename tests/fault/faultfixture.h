@@ -45,7 +45,7 @@ protected:
         const auto first = box.dump();
         ASSERT_TRUE(first) << box.err();
         ASSERT_GE((*first)["windows"].size(), 1u);
-        descriptorsAtStart = openDescriptors(box.pid());
+        descriptorsAtStart = openDescriptorsButStderrCopies(box.pid());
     }
 
     // Nothing plays any more: no child of boxsim (so no zombie either), every
@@ -59,7 +59,7 @@ protected:
         for (pid_t g : log.grandchildren)
             EXPECT_TRUE(eventually([&] { return !isRunning(g); })) << "grandchild " << g << " still runs";
         EXPECT_TRUE(box.dump()) << "the GUI does not answer";
-        EXPECT_EQ(openDescriptors(box.pid()), descriptorsAtStart);
+        EXPECT_EQ(openDescriptorsButStderrCopies(box.pid()), descriptorsAtStart);
     }
 
     // Closes the player (nothing may play) and checks that boxsim ended well

@@ -114,7 +114,8 @@ TEST_F(FaultTest, HostileNamesReachTheDecoderWhole) {
     for (std::size_t i = 0; i < names.size(); ++i) {
         box.send("blue");
         ASSERT_TRUE(eventually([&] { return decoderLog().starts.size() == i + 1; }))
-            << "no decoder started for press " << i + 1;
+            << "no decoder started for press " << i + 1 << "\n"
+            << box.err();
     }
     box.send("exit");
     expectSettled(box);

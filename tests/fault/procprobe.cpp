@@ -68,6 +68,21 @@ std::vector<std::string> openDescriptors(pid_t pid) {
     return out;
 }
 
+std::vector<std::string> openDescriptorsButStderrCopies(pid_t pid) {
+    std::vector<std::string> all = openDescriptors(pid);
+    std::string stderrTarget;
+    for (const std::string& d : all)
+        if (d.compare(0, 2, "2 ") == 0) stderrTarget = d.substr(2);
+    std::vector<std::string> out;
+    for (const std::string& d : all) {
+        const std::size_t blank = d.find(' ');
+        if (d.compare(0, 2, "2 ") != 0 && !stderrTarget.empty() && d.substr(blank + 1) == stderrTarget)
+            continue;
+        out.push_back(d);
+    }
+    return out;
+}
+
 long residentKb(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
     std::string line;

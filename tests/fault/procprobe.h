@@ -21,6 +21,9 @@ std::vector<ProcessInfo> childrenOf(pid_t parent);
 bool isRunning(pid_t pid);
 // The targets of the process's open descriptors ("pipe:[123]", "/dev/null"...), sorted.
 std::vector<std::string> openDescriptors(pid_t pid);
+// The same, less the copies of its standard error beyond descriptor 2: a host
+// may open one for itself at its first message and keep it for the whole run.
+std::vector<std::string> openDescriptorsButStderrCopies(pid_t pid);
 // VmRSS in kilobytes, -1 when unknown.
 long residentKb(pid_t pid);
 

@@ -71,7 +71,7 @@ TEST_F(Load, AThousandPressesInRandomOrder) {
     BoxsimSession box(root, withDecoder("hold"));  // every track plays until it is ended
     ASSERT_TRUE(box.started());
     ASSERT_TRUE(box.dump());
-    const std::vector<std::string> fdsAtStart = openDescriptors(box.pid());
+    const std::vector<std::string> fdsAtStart = openDescriptorsButStderrCopies(box.pid());
 
     // Stop is rarer than the others (each costs the player's one-second pause
     // after a track) and never twice in a row: a second stop with nothing
@@ -103,11 +103,11 @@ TEST_F(Load, AThousandPressesInRandomOrder) {
     box.send("exit");  // the last press was a play key: stop it
     ASSERT_TRUE(box.dump());
     EXPECT_TRUE(eventually([&] { return childrenOf(box.pid()).empty(); }));
-    EXPECT_EQ(openDescriptors(box.pid()), fdsAtStart);
+    EXPECT_EQ(openDescriptorsButStderrCopies(box.pid()), fdsAtStart);
     // Every press was taken: one decoder started for each play key.
     EXPECT_EQ(box.events("spawn").size(), static_cast<std::size_t>(plays));
     std::printf("presses: %d plays, %d stops; descriptors %zu at start, %zu at end\n", plays, stops + 1,
-                fdsAtStart.size(), openDescriptors(box.pid()).size());
+                fdsAtStart.size(), openDescriptorsButStderrCopies(box.pid()).size());
     box.send("exit");
     ASSERT_TRUE(box.waitEnded());
     EXPECT_EQ(box.exitStatus(), 0) << box.err();
@@ -124,7 +124,7 @@ TEST_F(Load, AQueueOfFiftyTracksToTheEnd) {
     BoxsimSession box(root, options);
     ASSERT_TRUE(box.started());
     ASSERT_TRUE(box.dump());
-    const std::vector<std::string> fdsAtStart = openDescriptors(box.pid());
+    const std::vector<std::string> fdsAtStart = openDescriptorsButStderrCopies(box.pid());
 
     box.send("yellow");
     // The first tracks warm up what is made once (the loader, the allocator's pools).
@@ -135,12 +135,12 @@ TEST_F(Load, AQueueOfFiftyTracksToTheEnd) {
     ASSERT_TRUE(box.dump());
     const long rssAtEnd = residentKb(box.pid());
     EXPECT_TRUE(childrenOf(box.pid()).empty());
-    EXPECT_EQ(openDescriptors(box.pid()), fdsAtStart);
+    EXPECT_EQ(openDescriptorsButStderrCopies(box.pid()), fdsAtStart);
     // A leak of even 20 KB a track would show as 900 KB here.
     EXPECT_LT(rssAtEnd - rssAfterFive, 512)
         << "resident size grew from " << rssAfterFive << " to " << rssAtEnd << " kB over 45 tracks";
     std::printf("queue of 50: resident %ld kB after 5 tracks, %ld kB after 50; descriptors %zu, %zu\n",
-                rssAfterFive, rssAtEnd, fdsAtStart.size(), openDescriptors(box.pid()).size());
+                rssAfterFive, rssAtEnd, fdsAtStart.size(), openDescriptorsButStderrCopies(box.pid()).size());
     box.send("exit");
     ASSERT_TRUE(box.waitEnded());
     EXPECT_EQ(box.exitStatus(), 0) << box.err();
@@ -172,6 +172,9 @@ TEST_F(Load, ABrokenChainPlayedTwoHundredTimes) {
     const char* asan = std::getenv("ASAN_OPTIONS");
     options.env.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
                           ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0");
+    // The library's own leak of the first open is left out of a sanitizer's
+    // report at the end (found from boxsim's folder); what grows is measured here.
+    options.env.push_back("LSAN_OPTIONS=suppressions=fuzz/lsan.supp");
     BoxsimSession box(root, options);
     ASSERT_TRUE(box.started());
     ASSERT_TRUE(box.dump());
