@@ -26,6 +26,7 @@
 #include <tremor/ivorbisfile.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -175,6 +176,11 @@ struct Clock {
     }
 };
 
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
 bench::Sample perRep(bench::Sample s, int reps) {
     s.wall /= reps;
     s.cpu /= reps;
@@ -189,32 +195,36 @@ void timeRows(int pairs) {
     if (bareInfo(box) <= 0) fail("the bare calls do not read the track");
     const std::string line = box.command + " -j " + quoted(box.track);
 
-    std::vector<bench::Sample> green, container, bare, bareInfoOnly;
+    std::vector<bench::Sample> green, bare, bareInfoOnly;
+    std::vector<double> step;  // per pair: the median green key less the median container
     for (int i = 0; i < pairs; ++i) {
-        bench::Sample g, c, b, bi;
+        bench::Sample g, b, bi;
+        std::vector<double> greenWalls, containerWalls;
         for (int r = 0; r < reps; ++r) {
             Clock t0;
             if (!measuredGreen(p)) fail("the green key started no decoder");
-            Clock().addSince(t0, g);
+            Clock t1;
+            t1.addSince(t0, g);
+            greenWalls.push_back(t1.wall - t0.wall);
             p.stop();
 
-            Clock t1;
+            Clock t2;
             eConsoleAppContainer* app = new eConsoleAppContainer(line);
-            Clock().addSince(t1, c);
+            containerWalls.push_back(Clock().wall - t2.wall);
             finish(app);
 
-            Clock t2;
-            if (bareInfo(box) <= 0) fail("the bare calls do not read the track");
             Clock t3;
-            const pid_t pid = bareSpawn(box);
+            if (bareInfo(box) <= 0) fail("the bare calls do not read the track");
             Clock t4;
-            t3.addSince(t2, bi);
-            t4.addSince(t2, b);
+            const pid_t pid = bareSpawn(box);
+            Clock t5;
+            t4.addSince(t3, bi);
+            t5.addSince(t3, b);
             if (pid <= 0) fail("posix_spawn failed");
             reap(pid);
         }
         green.push_back(perRep(g, reps));
-        container.push_back(perRep(c, reps));
+        step.push_back((median(greenWalls) - median(containerWalls)) * 1e6);
         bare.push_back(perRep(b, reps));
         bareInfoOnly.push_back(perRep(bi, reps));
     }
@@ -222,8 +232,6 @@ void timeRows(int pairs) {
                bench::scaled(bench::wall(bare), 1e6));
     bench::row("green key, CPU of the GUI process", "us", bench::scaled(bench::cpu(green), 1e6),
                bench::scaled(bench::cpu(bare), 1e6));
-    std::vector<double> step;
-    for (size_t i = 0; i < green.size(); ++i) step.push_back((green[i].wall - container[i].wall) * 1e6);
     bench::row("track information (wall, green key less the container)", "us", step,
                bench::scaled(bench::wall(bareInfoOnly), 1e6));
 }

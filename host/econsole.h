@@ -6,6 +6,8 @@
 // special. The program runs directly from the argument vector, never through a
 // shell. appClosed is emitted exactly once per child, from the event loop, never
 // from the constructor or the destructor; its handler may delete the container.
+// The child leads a process group of its own, and nothing of that group outlives
+// the child: what is left when it ends is ended as kill() would.
 #include <sigc++/sigc++.h>
 
 #include <memory>
@@ -17,7 +19,8 @@ public:
     explicit eConsoleAppContainer(const eString& cmd);
     eConsoleAppContainer(const eConsoleAppContainer&) = delete;
     eConsoleAppContainer& operator=(const eConsoleAppContainer&) = delete;
-    // Ends a child that still runs, without blocking and without emitting appClosed.
+    // Ends a child that still runs, and its group, without blocking and without
+    // emitting appClosed.
     virtual ~eConsoleAppContainer();
 
     // Ends the child (SIGTERM, then SIGKILL after a grace period); appClosed follows

@@ -50,6 +50,9 @@ public:
     // Move the cursor one entry on or back, wrapping at the ends; return the new index or -1.
     int goNext();
     int goPrev();
+    // The flags a list box is given (setFlags). The stand-in keeps them for
+    // getFlags and draws every list the same.
+    enum { flagFileList = 2 };  // what the player's file list asks for
     void setFlags(int flags);
     int getFlags() const { return flags_; }
 

@@ -92,7 +92,7 @@ void setup::saveconf() {
 
 void setup::about() {
     hide();
-    eMessageBox box(aboutText, "About...", 1, 1, 0);
+    eMessageBox box(aboutText, "About...", eMessageBox::btOK, eMessageBox::btOK, 0);
     box.show();
     box.exec();
     box.hide();

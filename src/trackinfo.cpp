@@ -55,7 +55,7 @@ void reportNotOgg(const eString& fullPath, int code) {
 }  // namespace
 
 void vorbisplay::showTrackInfo(stdFile file, const eString& fullPath) {
-    trackReader track(vf, std::move(file));  // closes the file and clears vf on every way out
+    trackReader track(vf, std::move(file), refused);  // closes the file and clears vf on every way out
     const int opened = track.open();
     if (opened < 0) {
         reportNotOgg(fullPath, opened);

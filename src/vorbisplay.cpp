@@ -5,9 +5,9 @@
 #include "settings.h"
 
 vorbisplay::vorbisplay(char* command_, eString background_)
-    : eWindow(0), position(0), count(0), command(nullptr), app(nullptr), timer(eApp) {
     // Until a scan succeeds there is nothing to count and no place in the list.
-    std::memset(&vf, 0, sizeof vf);
+    : eWindow(0), position(0), count(0), command(nullptr), app(nullptr), timer(eApp) {
+    std::memset(&vf, 0, sizeof vf);  // cleared until a track's information is read
     fontsize = eSkin::getActive()->queryValue("fontsize", 20);
     command = command_;
     background = background_;
@@ -29,7 +29,7 @@ vorbisplay::vorbisplay(char* command_, eString background_)
     list->move(ePoint(10, 10));
     list->resize(eSize(260, 300));
     list->loadDeco();
-    list->setFlags(2);
+    list->setFlags(eListBoxBase::flagFileList);
 
     loadconf();
 

@@ -9,6 +9,7 @@
 #include <list>
 
 #include "host.h"
+#include "refusedstreams.h"
 #include "stdfile.h"
 
 class vorbisplay : public eWindow {
@@ -62,7 +63,9 @@ private:
     // Stops the timer that would start the next queued track.
     void cancelNext();
 
-    bool nextPending = false;  // `timer` runs to start the next queued track
     void layoutButtons(int W, int H);
     void layoutLabels(int W);
+
+    bool nextPending = false;  // `timer` runs to start the next queued track
+    refusedStreams refused;    // files the library refused, not handed to it again
 };

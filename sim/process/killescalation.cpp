@@ -29,6 +29,23 @@ void waitUntil(EventLoop::Clock::time_point deadline, Pred left) {
     }
 }
 
+// Groups sent SIGKILL and no longer tracked, whose members may still be on
+// their way out (SIGKILL takes effect a moment after it is sent). Only the host's
+// own end waits for them; entries whose groups are gone are dropped as others come.
+std::vector<pid_t>& killedGroups() {
+    static auto* all = new std::vector<pid_t>;
+    return *all;
+}
+
+void noteKilled(pid_t pgid) {
+    auto& all = killedGroups();
+    std::vector<pid_t> left;
+    for (pid_t g : all)
+        if (groupHasLiveMembers(g)) left.push_back(g);
+    left.push_back(pgid);
+    all.swap(left);
+}
+
 }  // namespace
 
 KillEscalation::KillEscalation(EventLoop& loop, std::function<void()> onKilled)
@@ -75,6 +92,7 @@ void KillEscalation::killNow() {
     if (!tracking()) return;
     timer_.cancel();
     send(SIGKILL);
+    noteKilled(leader_);
     killed_ = true;
     if (!leaderAlive_) stopTracking();
 }
@@ -102,6 +120,7 @@ void KillEscalation::takeOver(KillEscalation& other) {
 
 void KillEscalation::onGrace() {
     send(SIGKILL);
+    noteKilled(leader_);
     killed_ = true;
     if (!leaderAlive_) stopTracking();
     // A copy: the callback may destroy this escalation.
@@ -114,6 +133,8 @@ void endAllChildGroups() {
     const auto anyLeft = [&groups] {
         for (KillEscalation* g : groups)
             if (groupHasLiveMembers(g->leader_)) return true;
+        for (pid_t killed : killedGroups())
+            if (groupHasLiveMembers(killed)) return true;
         return false;
     };
     for (KillEscalation* g : groups) {

@@ -63,7 +63,8 @@ private:
 };
 
 // Ends every group a KillEscalation tracks, at once and blocking: SIGTERM, up
-// to the grace period for them to go, then SIGKILL, and reaps the leaders. For
+// to the grace period for them to go, then SIGKILL, and reaps the leaders; it
+// also waits for the members of groups sent SIGKILL earlier to be gone. For
 // the host's own end (every way out of boxsim) and nothing else: containers
 // that still exist find their child already reaped.
 void endAllChildGroups();

@@ -231,9 +231,10 @@ int main(int argc, char** argv) {
     if (!entry) usage(o.plugin + " has no plugin_exec");
 
     if (kind != FrontEndKind::Headless) {
-        frontEnd = kind == FrontEndKind::Tty ? sim::makeTtyFrontEnd() : sim::makeSdlFrontEnd();
-        frontEnd->onClosed = [] { endBoxsim(kScriptEnded); };
         std::string error;
+        frontEnd = kind == FrontEndKind::Tty ? sim::makeTtyFrontEnd() : sim::makeSdlFrontEnd(&error);
+        if (!frontEnd) usage(error);
+        frontEnd->onClosed = [] { endBoxsim(kScriptEnded); };
         if (!frontEnd->start(script, &error)) {
             frontEnd.reset();
             usage(error);

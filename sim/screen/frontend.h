@@ -30,6 +30,8 @@ public:
 };
 
 std::unique_ptr<FrontEnd> makeTtyFrontEnd();
-std::unique_ptr<FrontEnd> makeSdlFrontEnd();
+// Loads the window front end's module (sdlloader.cpp); null with `error` set
+// when it cannot.
+std::unique_ptr<FrontEnd> makeSdlFrontEnd(std::string* error);
 
 }  // namespace sim

@@ -6,8 +6,10 @@ namespace sim {
 namespace {
 
 constexpr int64_t kNanosPerSecond = 1000000000;
-// How far the sound may run ahead of the clock before a sleep.
-constexpr int64_t kSliceNanos = kNanosPerSecond / 4;
+// How far the sound may run ahead of the clock before a sleep: about what a
+// sound server buffers. Each wake-up decodes with cold caches, which costs
+// more than the sleep itself, so fewer and longer slices cost less.
+constexpr int64_t kSliceNanos = 2 * kNanosPerSecond;
 
 timespec addNanos(timespec t, int64_t nanos) {
     const int64_t total = t.tv_nsec + nanos;

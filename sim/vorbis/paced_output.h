@@ -2,7 +2,7 @@
 // The output where no audio device opens: the sound goes nowhere, but it is
 // paced against the monotonic clock from the first call, so the command still
 // ends when the music would. Like a device's buffer, it takes up to a slice
-// of sound ahead of the clock at once and then sleeps until all of it would
+// of sound (two seconds) ahead of the clock at once and then sleeps until all of it would
 // have been heard: a few sleeps a second, not one for every small read. The
 // destructor waits for the last of the sound.
 #include <cstdint>

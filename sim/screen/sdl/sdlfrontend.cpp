@@ -1,14 +1,7 @@
 // The window front end: the drawn screen in an SDL2 window, scaled to the
 // window with its aspect kept, the host status line under it, the same keys as
 // the terminal. Closing the window ends boxsim.
-//
-// SDL2 is loaded only here, with dlopen(RTLD_LOCAL), after the plug-in: its
-// sound back ends bring libvorbis along, whose functions carry the same names
-// as those of the integer decoder library the plug-in uses. Linked into
-// boxsim they would take the plug-in's calls over (and free its decoder's
-// memory with the wrong allocator); loaded locally they cannot.
 #include <SDL.h>
-#include <dlfcn.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -45,56 +38,6 @@ void drawText(cairo_t* cr, const std::string& s, double x, double y, double w, i
     cairo_move_to(cr, x, y);
     pango_cairo_show_layout(cr, layout.get());
 }
-
-// The SDL functions the front end calls, from the library loaded locally.
-struct Sdl {
-// clang-format off
-#define SDL_FUNCTIONS(X) \
-    X(SetHint) \
-    X(Init) \
-    X(GetError) \
-    X(CreateWindow) \
-    X(CreateRenderer) \
-    X(CreateTexture) \
-    X(StartTextInput) \
-    X(DestroyTexture) \
-    X(DestroyRenderer) \
-    X(DestroyWindow) \
-    X(Quit) \
-    X(PollEvent) \
-    X(UpdateTexture) \
-    X(GetRendererOutputSize) \
-    X(SetRenderDrawColor) \
-    X(RenderClear) \
-    X(RenderCopy) \
-    X(RenderPresent)
-// clang-format on
-#define SDL_MEMBER(name) decltype(&SDL_##name) name = nullptr;
-    SDL_FUNCTIONS(SDL_MEMBER)
-#undef SDL_MEMBER
-
-    // Loads the library once; false with `error` set when it is not there.
-    bool load(std::string* error) {
-        if (handle) return true;
-        handle = ::dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            *error = std::string("cannot load SDL2: ") + ::dlerror();
-            return false;
-        }
-#define SDL_LOAD(name)                                                             \
-    name = reinterpret_cast<decltype(&SDL_##name)>(::dlsym(handle, "SDL_" #name)); \
-    if (!name) {                                                                   \
-        *error = "SDL2 has no SDL_" #name;                                         \
-        return false;                                                              \
-    }
-        SDL_FUNCTIONS(SDL_LOAD)
-#undef SDL_LOAD
-        return true;
-    }
-    void* handle = nullptr;  // never closed: SDL may leave threads and handlers behind
-};
-
-Sdl sdl;
 
 class SdlFrontEnd : public FrontEnd {
 public:
@@ -138,29 +81,28 @@ bool SdlFrontEnd::start(KeyScript& script, std::string* error) {
         *error = "no display to open a window on (DISPLAY is not set)";
         return false;
     }
-    if (!sdl.load(error)) return false;
-    sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // boxsim's signals stay boxsim's
-    sdl.SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    if (sdl.Init(SDL_INIT_VIDEO) != 0) {
-        *error = std::string("cannot open a window: ") + sdl.GetError();
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // boxsim's signals stay boxsim's
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        *error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
     }
     sdlUp_ = true;
-    window_ = sdl.CreateWindow("boxsim - the box's screen", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    window_ = SDL_CreateWindow("boxsim - the box's screen", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                kScreenWidth, kCanvasHeight, SDL_WINDOW_RESIZABLE);
     // The software renderer: the picture is drawn by cairo anyway, and it needs
     // no GL driver (Xvfb, remote displays).
-    if (window_) renderer_ = sdl.CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (renderer_)
-        texture_ = sdl.CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                      kScreenWidth, kCanvasHeight);
     if (!texture_) {
-        *error = std::string("cannot open a window: ") + sdl.GetError();
+        *error = std::string("cannot open a window: ") + SDL_GetError();
         stop();
         return false;
     }
-    sdl.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    sdl.StartTextInput();
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_StartTextInput();
     canvas_.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, kScreenWidth, kCanvasHeight));
     script_ = &script;
     status_.captureStderr(true);
@@ -172,20 +114,20 @@ bool SdlFrontEnd::start(KeyScript& script, std::string* error) {
 void SdlFrontEnd::stop() {
     timer_.cancel();
     status_.stopCapture();
-    if (texture_) sdl.DestroyTexture(texture_);
-    if (renderer_) sdl.DestroyRenderer(renderer_);
-    if (window_) sdl.DestroyWindow(window_);
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
-    if (sdlUp_) sdl.Quit();
+    if (sdlUp_) SDL_Quit();
     sdlUp_ = false;
 }
 
 void SdlFrontEnd::tick() {
     timer_.schedule(kTick);
     SDL_Event e;
-    while (window_ && sdl.PollEvent(&e)) handle(e);
+    while (window_ && SDL_PollEvent(&e)) handle(e);
     update();
 }
 
@@ -295,25 +237,26 @@ void SdlFrontEnd::present() {
         }
         cairo_surface_flush(canvas_.get());
     }
-    sdl.UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(canvas_.get()),
+    SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(canvas_.get()),
                       cairo_image_surface_get_stride(canvas_.get()));
     int ww = 0, wh = 0;
-    sdl.GetRendererOutputSize(renderer_, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer_, &ww, &wh);
     const double scale =
         std::min(ww / static_cast<double>(kScreenWidth), wh / static_cast<double>(kCanvasHeight));
     SDL_Rect dst{0, 0, static_cast<int>(kScreenWidth * scale), static_cast<int>(kCanvasHeight * scale)};
     dst.x = (ww - dst.w) / 2;
     dst.y = (wh - dst.h) / 2;
-    sdl.SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    sdl.RenderClear(renderer_);
-    sdl.RenderCopy(renderer_, texture_, nullptr, &dst);
-    sdl.RenderPresent(renderer_);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    SDL_RenderPresent(renderer_);
 }
 
 }  // namespace
 
-std::unique_ptr<FrontEnd> makeSdlFrontEnd() {
-    return std::make_unique<SdlFrontEnd>();
-}
-
 }  // namespace sim
+
+// The module's one entry, looked up by sim::makeSdlFrontEnd (sdlloader.cpp).
+extern "C" sim::FrontEnd* boxsim_make_sdl_front_end() {
+    return new sim::SdlFrontEnd();
+}
