@@ -38,16 +38,34 @@ function(plugin_target_flags objects module)
     # Faults of word size, byte order and alignment that x86-64 hides.
     target_compile_options(${objects} PRIVATE -Wconversion -Wsign-conversion -Wcast-align=strict -Wformat=2)
   endif()
-  # Only libraries the object calls become NEEDED entries.
-  target_link_options(${module} PRIVATE -Wl,--as-needed)
+  # Only libraries the object calls become NEEDED entries, and plugin_exec is
+  # its only export (cmake/plugin_exports.map).
+  set(map ${PROJECT_SOURCE_DIR}/cmake/plugin_exports.map)
+  target_link_options(${module} PRIVATE -Wl,--as-needed "-Wl,--version-script=${map}")
+  set_property(TARGET ${module} APPEND PROPERTY LINK_DEPENDS ${map})
 endfunction()
+
+# qemu-user cannot make a program a child subreaper, which every test program
+# is (tests/support/testmain.cpp): the emulator is started through a small
+# program of the build machine that sets it, and keeps it across exec.
+if(CMAKE_CROSSCOMPILING_EMULATOR AND NOT PLUGIN_ONLY)
+  set(CHILD_EMULATOR ${CMAKE_CROSSCOMPILING_EMULATOR})
+  set(wrapper ${CMAKE_BINARY_DIR}/subreaper_exec)
+  if(NOT EXISTS ${wrapper})
+    execute_process(COMMAND cc -O2 -o ${wrapper} ${CMAKE_CURRENT_LIST_DIR}/subreaper_exec.c RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "cannot build ${wrapper} with the build machine's cc")
+    endif()
+  endif()
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${wrapper} ${CHILD_EMULATOR})
+endif()
 
 # A foreign test build runs under qemu-user, which cannot follow an exec into
 # another foreign program; the stand-in and the tests' child runner start
 # their children through the emulator instead (sim/process/emulator.h).
 function(children_through_emulator target)
-  if(CMAKE_CROSSCOMPILING_EMULATOR)
-    list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " command)
+  if(CHILD_EMULATOR)
+    list(JOIN CHILD_EMULATOR " " command)
     target_compile_definitions(${target} PRIVATE "SIM_CHILD_EMULATOR=\"${command}\"")
   endif()
 endfunction()
@@ -64,4 +82,22 @@ function(decoder_sound_output target)
     list(FILTER sources EXCLUDE REGEX "/ao_output\\.cpp$")
   endif()
   set_property(TARGET ${target} PROPERTY SOURCES ${sources})
+endfunction()
+
+# Without the drawn screen (the foreign test builds, whose machines would need
+# cairo, pango, SDL2 and libmpeg2 and all they pull in) boxsim runs headless:
+# its front ends and snapshots say they are left out.
+function(screen_left_out)
+  add_library(screen STATIC ${PROJECT_SOURCE_DIR}/sim/screen/absent/no_screen.cpp)
+  target_link_libraries(screen PUBLIC hostsim)
+  # Ahead of sim/ for boxsim and what follows: "screen/render.h" is then the
+  # cairo-free declaration.
+  include_directories(BEFORE ${PROJECT_SOURCE_DIR}/sim/screen/absent/include)
+endfunction()
+
+# A suite that cannot be built here still shows in CTest's report, as skipped
+# with its reason.
+function(suite_left_out name reason)
+  add_test(NAME ${name}_tests_left_out COMMAND sh -c "echo \"$1\"; exit 77" sh "${reason}")
+  set_tests_properties(${name}_tests_left_out PROPERTIES SKIP_RETURN_CODE 77)
 endfunction()

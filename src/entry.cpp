@@ -14,15 +14,14 @@ const int parkedStream = 0x1FFE;
 
 // Copies the first decoder command that opens for reading into `buffer`.
 // A path that does not fit the buffer counts as missing, like one that does
-// not open: it could never be run in full. So does anything but a regular
-// file: a FIFO there would stall the open, and it is no command anyway.
+// not open: it could never be run in full. The test never waits: a FIFO there
+// opens at once and counts as found, like any other file that opens.
 bool findDecoder(char* buffer, std::size_t size) {
     for (const char* fixed : boxpaths::decoderCommands) {
         const eString candidate = boxpaths::resolve(fixed);
         if (candidate.size() >= size) continue;
-        bool regular = false;
-        const stdFile f = stdFile::openForReading(candidate.c_str(), &regular);
-        if (!f || !regular) continue;
+        const stdFile f = stdFile::openForReading(candidate.c_str());
+        if (!f) continue;
         std::memcpy(buffer, candidate.c_str(), candidate.size() + 1);
         return true;
     }

@@ -5,6 +5,7 @@
 // successful open (it took the file over), else by the reader.
 #include <tremor/ivorbisfile.h>
 
+#include <cstddef>
 #include <utility>
 
 #include "refusedstreams.h"
@@ -19,13 +20,34 @@ public:
     trackReader& operator=(const trackReader&) = delete;
     ~trackReader();
 
-    // Opens the stream with ov_open: 0, or the library's negative error. A file
-    // the library refused before, unchanged since, gets that error again
-    // without the library.
+    // Opens the stream as ov_open does on the standard file: 0, or the
+    // library's negative error. A file the library refused before, unchanged
+    // since, gets that error again without the library.
+    //
+    // The library reads the file through callbacks that stop after
+    // `readLimit` bytes, a read error for it: its search backwards for the
+    // last page rereads the rest of the file for every step back, so a valid
+    // start followed by a long stretch without pages (a file preallocated
+    // with zeros and never filled) takes hours to open. Opening a sound file
+    // reads its headers and a few pages near the end; its headers and the
+    // host's comment lookups stay well below the limit.
     int open();
 
+    static constexpr std::size_t readLimit = 32u << 20;
+
 private:
+    // What the library reads through: the file and what is left to read.
+    struct source {
+        std::FILE* file = nullptr;
+        std::size_t left = readLimit;
+    };
+    static std::size_t read(void* into, std::size_t size, std::size_t count, void* from);
+    static int seek(void* in, ogg_int64_t offset, int whence);
+    static int close(void* in);
+    static long tell(void* in);
+
     OggVorbis_File& vf_;
     stdFile file_;  // ours until the library takes it
     refusedStreams& refused_;
+    source source_;  // outlives the library's use of it: ov_clear runs in the destructor
 };

@@ -1,33 +1,34 @@
 #include "process/emulator.h"
 
-#ifdef SIM_CHILD_EMULATOR
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
 
 #include "process/uniquefd.h"
-#endif
 
 namespace sim {
-
-#ifndef SIM_CHILD_EMULATOR
-
-bool childrenEmulated() { return false; }
-
-std::vector<std::string> withEmulator(const std::vector<std::string>& argv) { return argv; }
-
-#else
-
 namespace {
 
-// Class, byte order and machine of an ELF file's header: 20 bytes, or empty.
+// The emulator's command, blank-separated; set only by foreign test builds
+// (cmake/targets.cmake), so every other build starts its children as given.
+#ifdef SIM_CHILD_EMULATOR
+constexpr const char* kEmulator = SIM_CHILD_EMULATOR;
+#else
+constexpr const char* kEmulator = nullptr;
+#endif
+
+// Class, byte order and machine from an ELF file's header, or empty.
 std::string elfIdentity(const std::string& path) {
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     char header[20];
-    if (!fd.valid() || ::read(fd.get(), header, sizeof header) != static_cast<ssize_t>(sizeof header)) return {};
+    if (!fd || ::read(fd.get(), header, sizeof header) != static_cast<ssize_t>(sizeof header)) return {};
     if (std::memcmp(header, "\177ELF", 4) != 0) return {};
     return std::string(header + 4, 2) + std::string(header + 18, 2);
 }
@@ -38,8 +39,7 @@ std::string resolve(const std::string& name) {
     if (name.find('/') != std::string::npos) return name;
     const char* path = std::getenv("PATH");
     std::istringstream dirs(path ? path : "/bin:/usr/bin");
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
+    for (std::string dir; std::getline(dirs, dir, ':');) {
         const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
         if (::access(candidate.c_str(), X_OK) == 0) return candidate;
     }
@@ -48,23 +48,38 @@ std::string resolve(const std::string& name) {
 
 }  // namespace
 
-bool childrenEmulated() { return true; }
+bool childrenEmulated() {
+    return kEmulator != nullptr;
+}
+
+const char* emulatorCommand() {
+    return kEmulator ? kEmulator : "";
+}
+
+int emulatedStartError(const std::vector<std::string>& argv) {
+    if (!kEmulator || argv.empty() || argv[0].empty()) return 0;
+    const std::string program = resolve(argv[0]);
+    struct stat st;
+    if (program.empty() || ::stat(program.c_str(), &st) != 0) return ENOENT;
+    // exec runs regular files only (a FIFO would also block the header read).
+    if (!S_ISREG(st.st_mode) || ::access(program.c_str(), X_OK) != 0) return EACCES;
+    return 0;
+}
 
 std::vector<std::string> withEmulator(const std::vector<std::string>& argv) {
-    if (argv.empty() || argv[0].empty()) return argv;
+    if (!kEmulator || argv.empty() || argv[0].empty()) return argv;
     // Under qemu-user /proc/self/exe is the emulated program, not qemu.
     static const std::string own = elfIdentity("/proc/self/exe");
     const std::string program = resolve(argv[0]);
     if (own.empty() || program.empty() || ::access(program.c_str(), X_OK) != 0 || elfIdentity(program) != own)
         return argv;
     std::vector<std::string> out;
-    std::istringstream words(SIM_CHILD_EMULATOR);  // the emulator's command, blank-separated
+    std::istringstream words(kEmulator);
     for (std::string w; words >> w;) out.push_back(w);
+    // -0: the child sees argv[0] as it was given, not the resolved path.
     out.insert(out.end(), {"-0", argv[0], program});
     out.insert(out.end(), argv.begin() + 1, argv.end());
     return out;
 }
-
-#endif
 
 }  // namespace sim

@@ -24,16 +24,14 @@ enum class Route {
     Direct,    // a regular file: a write never waits for a reader
 };
 
+// Where the bytes go for one copy. The reopened descriptor lives only as long
+// as the copy, so the host holds no descriptor of its own for standard error.
 struct Target {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    bool known = false;
     Route route = Route::None;
     UniqueFd reopened;
 };
 
 struct State {
-    Target target;
     size_t dropped = 0;
     bool atLineStart = true;
 };
@@ -44,18 +42,10 @@ State& state() {
 }
 
 // Follows descriptor 2 to what it is now: tests and runners may replace it.
-Target& currentTarget() {
-    Target& t = state().target;
+Target currentTarget() {
+    Target t;
     struct stat st;
-    if (::fstat(STDERR_FILENO, &st) != 0) {
-        t = Target();
-        return t;
-    }
-    if (t.known && t.dev == st.st_dev && t.ino == st.st_ino) return t;
-    t.reopened.close();
-    t.dev = st.st_dev;
-    t.ino = st.st_ino;
-    t.known = true;
+    if (::fstat(STDERR_FILENO, &st) != 0) return t;
     if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
         // A FIFO without a reader refuses the open (ENXIO); poll() then reports the error.
         t.reopened = UniqueFd(::open("/proc/self/fd/2", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -93,7 +83,7 @@ ssize_t writeOnce(Target& t, const char* data, size_t n) {
 
 // What of `data` went out before standard error would have made us wait.
 size_t writeWithoutWaiting(const char* data, size_t n) {
-    Target& t = currentTarget();
+    Target t = currentTarget();
     size_t done = 0;
     while (done < n) {
         const ssize_t w = writeOnce(t, data + done, n - done);

@@ -7,10 +7,14 @@ namespace sim {
 AoLibrary::AoLibrary() = default;
 AoLibrary::~AoLibrary() = default;
 
-std::unique_ptr<AoOutput> AoOutput::open(const AoLibrary&, const PcmFormat&) { return nullptr; }
+std::unique_ptr<AoOutput> AoOutput::open(const AoLibrary&, const PcmFormat&) {
+    return nullptr;
+}
 
 AoOutput::~AoOutput() = default;
 
-bool AoOutput::play(const char*, size_t) { return false; }
+bool AoOutput::play(const char*, size_t) {
+    return false;
+}
 
 }  // namespace sim

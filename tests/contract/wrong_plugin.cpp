@@ -5,7 +5,9 @@
 
 #if defined(WRONG_MANGLED_ENTRY)
 // The entry point without extern "C": the host would not find it.
-__attribute__((visibility("default"))) int plugin_exec(PluginParam*) { return 0; }
+__attribute__((visibility("default"))) int plugin_exec(PluginParam*) {
+    return 0;
+}
 #else
 extern "C" __attribute__((visibility("default"))) int plugin_exec(PluginParam*) {
 #if defined(WRONG_IMPORT)
@@ -20,5 +22,7 @@ extern "C" __attribute__((visibility("default"))) int plugin_exec(PluginParam*) 
 
 #if defined(WRONG_EXPORT)
 // A second symbol of its own, visible to the host's process.
-extern "C" __attribute__((visibility("default"))) int plugin_extra() { return 1; }
+extern "C" __attribute__((visibility("default"))) int plugin_extra() {
+    return 1;
+}
 #endif

@@ -163,6 +163,21 @@ TEST_F(HostileFiles, HugeCommentHeaderIsShownWhole) {
     EXPECT_GT(readFile(root.commentDump()).size(), 1600000u);
 }
 
+TEST_F(HostileFiles, ValidStartFollowedByALongStretchWithoutPagesIsRefusedAtOnce) {
+    decoder.lifetimeMs(0);
+    // A download preallocated with zeros and never filled: the library searches
+    // backwards from the end for the last page, rereading the rest each step.
+    const std::string file = writeBytes(musicDir() + "/unfinished.ogg", fixture());
+    ASSERT_EQ(::truncate(file.c_str(), 512L << 20), 0);  // sparse: costs no disk
+    writeSettings("0", "0", musicDir());
+    auto w = makePlayer();
+    testing::internal::CaptureStderr();
+    w->play();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "not ogg-file " + file + ": read error\n");
+    EXPECT_EQ(w->lbTitle->getText(), "");
+    ASSERT_TRUE(testing_support::runLoopUntil([&] { return decoder.runs().size() == 1; }));
+}
+
 // Three links, the second of which has its headers but nothing else: the
 // library fails the open and, inside itself, loses what it had read of the
 // links (about 100 KB each time).

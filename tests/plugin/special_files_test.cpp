@@ -107,27 +107,21 @@ TEST_F(SpecialFiles, FifoAtTheSettingsPlaceReadsAsAnEmptyFile) {
     EXPECT_EQ(settings::readBackground(), "");
 }
 
-TEST_F(SpecialFiles, FifoAtTheDecoderPlaceCountsAsNoDecoder) {
+TEST_F(SpecialFiles, FifoAtTheDecoderPlaceOpensAtOnceAndCountsAsFound) {
     ::unlink(root.path("/bin/vorbis").c_str());
     ASSERT_EQ(::mkfifo(root.path("/bin/vorbis").c_str(), 0755), 0);
     root.write("/var/qelbar/plugins/vorbis", "#!/bin/sh\n", 0755);
     writeSettings("0", "0", musicDir());
     std::string command;
-    testing_support::Scenario s;
+    testing_support::Scenario s;  // the test open would wait for a writer forever
     s.then([&] {
         for (eWidget* w : sim::topLevelWindows())
             if (auto* p = dynamic_cast<vorbisplay*>(w)) command = p->command;
     });
     s.keys("exit");
     EXPECT_EQ(s.run(), 0);
-    EXPECT_EQ(command, root.path("/var/qelbar/plugins/vorbis"));
-
-    // With only the FIFO there is no decoder at all.
-    ::unlink(root.path("/var/qelbar/plugins/vorbis").c_str());
-    testing_support::Scenario none;
-    none.keys("ok");
-    EXPECT_EQ(none.run(), 0);
-    EXPECT_EQ(sim::traceEvents("messagebox").size(), 1u);
+    EXPECT_EQ(command, root.path("/bin/vorbis")) << "it opens, so it is the decoder, as before";
+    EXPECT_TRUE(sim::traceEvents("messagebox").empty());
 }
 
 TEST_F(SpecialFiles, NotOggReportGivesTheLibrarysReason) {

@@ -48,13 +48,15 @@ TEST(SdlFrontEnd, WindowShowsTheScreenAndAKeyPlaysATrack) {
         box.root.path("/sdl"), options);
     ASSERT_TRUE(boxsim.started());
 
+    // The window, once it is shown.
     unsigned long w = 0;
+    int width = 0, height = 0;
     const double deadline = testing_support::monotonicSeconds() + kLimit;
-    while (!(w = xs.findWindow(kTitle)) && testing_support::pauseUntil(deadline)) {
+    while (!((w = xs.findWindow(kTitle)) && xs.windowSize(w, &width, &height)) &&
+           testing_support::pauseUntil(deadline)) {
     }
     ASSERT_NE(w, 0u) << boxsim.err();
-    int width = 0, height = 0;
-    ASSERT_TRUE(xs.windowSize(w, &width, &height));
+    ASSERT_GT(width, 0) << "window " << w << " is not shown";
     ASSERT_GE(width, 720);
     ASSERT_GE(height, 576);
 

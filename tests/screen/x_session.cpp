@@ -52,7 +52,7 @@ unsigned long XSession::findWindow(const std::string& title) const {
 
 bool XSession::windowSize(unsigned long w, int* width, int* height) const {
     XWindowAttributes attrs;
-    if (!XGetWindowAttributes(dpy(display_), w, &attrs)) return false;
+    if (!XGetWindowAttributes(dpy(display_), w, &attrs) || attrs.map_state != IsViewable) return false;
     *width = attrs.width;
     *height = attrs.height;
     return true;

@@ -17,6 +17,7 @@ public:
     bool connected() const { return display_ != nullptr; }
     // 0 when there is no such window (yet).
     unsigned long findWindow(const std::string& title) const;
+    // False unless the window is mapped and shown.
     bool windowSize(unsigned long window, int* width, int* height) const;
     // The window's pixels as 0xRRGGBB, row by row; empty when it cannot be read.
     std::vector<std::uint32_t> grab(unsigned long window, int width, int height) const;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "oggfixture.h"
+#include "process/emulator.h"
 #include "process_groups.h"
 #include "temproot.h"
 
@@ -42,7 +43,8 @@ public:
         for (char** e = environ; *e; ++e) env.emplace_back(*e);
         env.push_back("CHILD_MODE=" + mode);
         env.push_back("CHILD_PIDS_FILE=" + root.path("/tmp/pids"));
-        const std::vector<std::string> args = {BOXSIM_PATH, "--root", root.dir(), PLUGIN_PATH};
+        const std::vector<std::string> args =
+            sim::withEmulator({BOXSIM_PATH, "--root", root.dir(), PLUGIN_PATH});
         std::vector<char*> argv, envp;
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -53,7 +55,7 @@ public:
         posix_spawn_file_actions_adddup2(&fa, in[0], 0);
         posix_spawn_file_actions_adddup2(&fa, out[1], 1);
         posix_spawn_file_actions_adddup2(&fa, stderrFd, 2);
-        EXPECT_EQ(posix_spawn(&pid_, BOXSIM_PATH, &fa, nullptr, argv.data(), envp.data()), 0);
+        EXPECT_EQ(posix_spawn(&pid_, argv[0], &fa, nullptr, argv.data(), envp.data()), 0);
         posix_spawn_file_actions_destroy(&fa);
         ::close(in[0]);
         ::close(out[1]);
@@ -142,21 +144,31 @@ pid_t decoderGroup(const TempRoot& root) {
     return -1;
 }
 
+// exit stops the track; once boxsim has reaped the decoder, the next exit
+// finds nothing playing and closes the player (wait:exit could miss an exit
+// handled before the step began).
+void stopThenClose(Boxsim& boxsim, pid_t decoder) {
+    boxsim.send("exit\n");
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (::kill(decoder, 0) == 0 && Clock::now() < deadline) ::usleep(5000);
+    boxsim.send("exit\n");
+}
+
 struct EndCase {
     const char* what;
-    int signal;         // sent to boxsim, or 0
-    const char* steps;  // sent after the track started
+    int signal;      // sent to boxsim, or 0
+    bool stopFirst;  // the player is stopped and closed (stopThenClose)
     bool closeInput;
     int exitStatus;  // when it exits rather than dies of `signal`
 };
 
 TEST(BoxsimEnd, EveryWayOutEndsTheChildrensGroupsFirst) {
     const EndCase cases[] = {
-        {"SIGTERM", SIGTERM, "", false, 0},
-        {"SIGINT", SIGINT, "", false, 0},
-        {"SIGHUP (the terminal closed)", SIGHUP, "", false, 0},
-        {"end of input", 0, "", true, 3},
-        {"the plug-in returned", 0, "exit\nwait:exit\nexit\n", false, 0},
+        {"SIGTERM", SIGTERM, false, false, 0},
+        {"SIGINT", SIGINT, false, false, 0},
+        {"SIGHUP (the terminal closed)", SIGHUP, false, false, 0},
+        {"end of input", 0, false, true, 3},
+        {"the plug-in returned", 0, true, false, 0},
     };
     for (const EndCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -171,7 +183,7 @@ TEST(BoxsimEnd, EveryWayOutEndsTheChildrensGroupsFirst) {
         EXPECT_FALSE(runningMembers(group).empty());
 
         if (c.signal) boxsim.signal(c.signal);
-        boxsim.send(c.steps);
+        if (c.stopFirst) stopThenClose(boxsim, group);
         if (c.closeInput) boxsim.closeInput();
         const int status = boxsim.wait();
         // Right after boxsim is gone, not a moment later.
@@ -212,13 +224,15 @@ TEST(BoxsimEnd, AFloodIntoAFullOrAbandonedStderrNeitherBlocksNorKillsIt) {
     ::close(err[1]);
     boxsim.send("green\nsleep:300\ndump\n");
     std::string line;
+    const pid_t decoder = decoderGroup(root);
+    ASSERT_GT(decoder, 0) << "the decoder never started";
     ASSERT_TRUE(boxsim.readLine(line)) << "no dump while the decoder floods a full stderr";
     EXPECT_EQ(line.compare(0, 11, "{\"windows\":"), 0) << line;
 
     ::close(err[0]);  // the reader goes: writes fail with EPIPE from now on
     boxsim.send("sleep:300\ndump\n");
     ASSERT_TRUE(boxsim.readLine(line)) << "boxsim died or hung once its stderr reader went";
-    boxsim.send("exit\nwait:exit\nexit\n");
+    stopThenClose(boxsim, decoder);
     const int status = boxsim.wait();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <ctime>
 
+#include "process/emulator.h"
 #include "temproot.h"
 
 extern char** environ;
@@ -108,7 +109,7 @@ ChildRun::ChildRun(const std::vector<std::string>& argv, const std::string& outp
     posix_spawnattr_setflags(&setup.attr,
                              POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
 
-    std::vector<std::string> args = argv, env = environmentWith(options.env);
+    std::vector<std::string> args = sim::withEmulator(argv), env = environmentWith(options.env);
     std::vector<char*> argp = pointers(args), envp = pointers(env);
 
     // An ignored signal stays ignored across exec; there is no spawn flag for

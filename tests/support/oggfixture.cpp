@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "process/emulator.h"
+
 extern char** environ;
 
 namespace testing_support {
@@ -27,12 +29,13 @@ bool makeOgg(const std::string& path, const OggSpec& spec) {
     args.insert(args.end(), {"--tone", tone});
     for (const std::string& c : spec.comments) args.insert(args.end(), {"--comment", c});
 
+    args = sim::withEmulator(args);  // the tool itself but in emulated test builds
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(&a[0]);
     argv.push_back(nullptr);
 
     pid_t pid;
-    const int rc = posix_spawn(&pid, tool.c_str(), nullptr, nullptr, argv.data(), environ);
+    const int rc = posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
     if (rc != 0) {
         std::fprintf(stderr, "makeOgg: cannot start %s: %s\n", tool.c_str(), std::strerror(rc));
         return false;

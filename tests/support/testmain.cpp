@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "children.h"
+#include "process/emulator.h"
 
 namespace {
 
@@ -30,7 +31,16 @@ NoProcessLeftBehind* listener = nullptr;
 
 class LeftoverCheck : public ::testing::Environment {
 public:
-    void SetUp() override { ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0); }
+    void SetUp() override {
+        // qemu-user refuses this prctl; an emulated test program was made a
+        // subreaper before the emulator started (cmake/subreaper_exec.c).
+        if (sim::childrenEmulated()) {
+            // And the scripts the tests run start their tools through it.
+            ::setenv("CHILD_EMULATOR", sim::emulatorCommand(), 1);
+            return;
+        }
+        ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    }
     void TearDown() override { EXPECT_EQ(listener->leftovers(), "") << "processes were left running"; }
 };
 

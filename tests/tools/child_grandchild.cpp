@@ -4,8 +4,8 @@
 //   ignore-term  starts a grandchild that ignores SIGTERM; exits 0
 //   stay         starts a grandchild that ignores SIGTERM; waits to be ended
 //   flood        writes to stderr without end
-// With a grandchild it first writes "pid=P grandchild=G\n" to stdout and, when
-// $CHILD_PIDS_FILE is set, to that file. Every process it makes ends by itself
+// It first writes "pid=P grandchild=G\n" (G 0 without a grandchild) to
+// $CHILD_PIDS_FILE when set and, with a grandchild, to stdout. Every process it makes ends by itself
 // after 30 seconds, so a failed test leaves nothing behind for long.
 #include <fcntl.h>
 #include <signal.h>
@@ -28,6 +28,15 @@ void writeAll(int fd, const std::string& s) {
     }
 }
 
+void writePidsFile(const std::string& pids) {
+    if (const char* file = std::getenv("CHILD_PIDS_FILE")) {
+        const int fd = open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) return;
+        writeAll(fd, pids);
+        close(fd);
+    }
+}
+
 [[noreturn]] void waitToBeEnded() {
     alarm(30);
     for (;;) pause();
@@ -40,6 +49,7 @@ int main(int argc, char** argv) {
     if (mode != "hold" && mode != "ignore-term" && mode != "stay" && mode != "flood")
         mode = std::getenv("CHILD_MODE") ? std::getenv("CHILD_MODE") : "";
     if (mode == "flood") {
+        writePidsFile("pid=" + std::to_string(getpid()) + " grandchild=0\n");
         alarm(30);
         const std::string block(16 * 1024, 'e');
         for (;;)
@@ -62,13 +72,7 @@ int main(int argc, char** argv) {
     signal(SIGTERM, SIG_DFL);
     const std::string pids =
         "pid=" + std::to_string(getpid()) + " grandchild=" + std::to_string(grandchild) + "\n";
-    if (const char* file = std::getenv("CHILD_PIDS_FILE")) {
-        const int fd = open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            writeAll(fd, pids);
-            close(fd);
-        }
-    }
+    writePidsFile(pids);
     writeAll(1, pids);
     if (mode == "stay") waitToBeEnded();
     return 0;
