@@ -5,6 +5,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "loop/fdwatch.h"
 #include "loop/script.h"
@@ -61,6 +62,14 @@ private:
 };
 
 bool SdlFrontEnd::start(KeyScript& script, std::string* error) {
+    // Without a display SDL would pick a driver that draws nowhere, and boxsim
+    // would wait for keys from a window nobody sees.
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!x || !*x) && (!wayland || !*wayland) && !std::getenv("SDL_VIDEODRIVER")) {
+        *error = "no display to open a window on (DISPLAY is not set)";
+        return false;
+    }
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // boxsim's signals stay boxsim's
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
