@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool linked = data[0] & 4;
     ::unlink(file.c_str());
     if (linked) {
-        root.mkdir("/persist");
+        root.mkdirs("persist");
         if (::symlink(persistent.c_str(), file.c_str()) != 0) std::abort();
     }
     writeRaw(linked ? persistent : file, kOldFile);

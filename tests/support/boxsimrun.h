@@ -64,6 +64,11 @@ public:
     bool readLine(std::string* line, double limitSeconds = kBoxsimLimitSeconds);
     // True once it has ended by itself; at the limit it is killed (false).
     bool waitOrKill(double limitSeconds = kBoxsimLimitSeconds);
+    // Whether it has ended by now; it is not waited for.
+    bool ended() {
+        child_.waitFor(0);
+        return child_.ended();
+    }
 
     // What it left, once it has ended. Lines that are not JSON fail the test.
     BoxsimResult result() const;
