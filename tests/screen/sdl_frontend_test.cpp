@@ -76,7 +76,9 @@ TEST(SdlFrontEnd, WindowShowsTheScreenAndAKeyPlaysATrack) {
         equalSeen = equal * 100 / total;
         same = equal * 100 >= total * 98;
     }
-    EXPECT_TRUE(same) << "the window shows " << equalSeen << "% of the snapshot's picture";
+    EXPECT_TRUE(same) << "the window shows " << equalSeen << "% of the snapshot's picture; boxsim "
+                      << (boxsim.ended() ? "ended" : "runs") << "; its stderr: " << boxsim.err()
+                      << "; trace: " << testing_support::readFile(box.root.path("/boxsim-trace.jsonl"));
 
     // F2 is the green key: the player starts the decoder.
     xs.pressF2(w);
