@@ -24,8 +24,7 @@ namespace {
 const char* const kOldFile = "mini=1\nbackground=0\npath=/old music\n";
 
 [[noreturn]] void fail(const char* what, const std::string& detail) {
-    std::fprintf(stderr, "fuzz_settings: %s: \"%s\"\n", what, detail.c_str());
-    std::abort();
+    fuzzFail("fuzz_settings", what, detail);
 }
 
 int entries(const std::string& dir) {

@@ -38,8 +38,7 @@ int openDescriptors() {
 }
 
 [[noreturn]] void fail(const char* what, const std::string& detail) {
-    std::fprintf(stderr, "fuzz_trackinfo: %s: \"%s\"\n", what, detail.c_str());
-    std::abort();
+    fuzzFail("fuzz_trackinfo", what, detail);
 }
 
 bool startsWith(const std::string& s, const std::string& prefix) {

@@ -20,8 +20,12 @@ public:
         dir_ = templ;
         for (const char* d : {"/bin", "/var", "/var/qelbar", "/var/qelbar/config", "/tmp"}) mkdir(d);
         ::setenv("QELBAR_ROOT", dir_.c_str(), 1);
+        current() = this;
     }
-    ~FuzzRoot() { removeTree(dir_); }
+    ~FuzzRoot() {
+        removeTree(dir_);
+        current() = nullptr;
+    }
     FuzzRoot(const FuzzRoot&) = delete;
     FuzzRoot& operator=(const FuzzRoot&) = delete;
 
@@ -51,9 +55,24 @@ public:
         }
     }
 
+    // The root of this run, so that a finding can remove it before aborting.
+    static FuzzRoot*& current() {
+        static FuzzRoot* root = nullptr;
+        return root;
+    }
+    const std::string& dir() const { return dir_; }
+
 private:
     std::string dir_;
 };
+
+// Reports a finding and aborts, leaving no root behind (the input that found
+// it is what the engine keeps).
+[[noreturn]] inline void fuzzFail(const char* target, const char* what, const std::string& detail) {
+    std::fprintf(stderr, "%s: %s: \"%s\"\n", target, what, detail.c_str());
+    if (FuzzRoot* root = FuzzRoot::current()) FuzzRoot::removeTree(root->dir());
+    std::abort();
+}
 
 inline std::string readWhole(const std::string& path, bool* ok) {
     std::ifstream in(path, std::ios::binary);
