@@ -111,12 +111,12 @@ int bareDecode(const char* file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "time" && argc == 4) {
-        timeRows(std::atoi(argv[2]), std::atof(argv[3]));
-        return 0;
-    }
-    if (mode == "bare" && argc == 3) return bareDecode(argv[2]);
-    std::fprintf(stderr, "usage: bench_decoder time PAIRS SECONDS | bare FILE\n");
-    return 2;
+    return bench::runMode(argc, argv,
+                          {{"time", 2,
+                            [](char** w) {
+                                timeRows(std::atoi(w[0]), std::atof(w[1]));
+                                return 0;
+                            }},
+                           {"bare", 1, [](char** w) { return bareDecode(w[0]); }}},
+                          "usage: bench_decoder time PAIRS SECONDS | bare FILE\n");
 }

@@ -201,16 +201,14 @@ int calls(const std::string& arm, int files, int reps) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "time" && argc == 3) {
-        timeRows(std::atoi(argv[2]));
-        return 0;
-    }
-    if (mode == "memory" && argc == 2) {
-        memoryRows();
-        return 0;
-    }
-    if (mode == "calls" && argc == 5) return calls(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
-    std::fprintf(stderr, "usage: bench_listing time PAIRS | memory | calls scan|floor FILES REPS\n");
-    return 2;
+    return bench::runMode(
+        argc, argv,
+        {bench::timeMode(timeRows),
+         {"memory", 0,
+          [](char**) {
+              memoryRows();
+              return 0;
+          }},
+         {"calls", 3, [](char** w) { return calls(w[0], std::atoi(w[1]), std::atoi(w[2])); }}},
+        "usage: bench_listing time PAIRS | memory | calls scan|floor FILES REPS\n");
 }

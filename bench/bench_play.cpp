@@ -38,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "commandline.h"
 #include "fakedecoder.h"
 #include "loop.h"
 #include "loop/eventloop.h"
@@ -121,12 +122,6 @@ void checkGreenKey(Player& p) {
     p.stop();
 }
 
-std::string quoted(const std::string& arg) {
-    std::string out = "'";
-    for (char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
 __attribute__((noinline)) ogg_int64_t bareHeaders(std::FILE* f, OggVorbis_File& vf) {
     if (ov_open(f, &vf, nullptr, 0) < 0) {
         std::fclose(f);
@@ -193,7 +188,7 @@ void timeRows(int pairs) {
     Player p(box);
     checkGreenKey(p);
     if (bareInfo(box) <= 0) fail("the bare calls do not read the track");
-    const std::string line = box.command + " -j " + quoted(box.track);
+    const eString line = cmdline::decoderCommand(box.command.c_str(), box.track);  // the plug-in's own
 
     std::vector<bench::Sample> green, bare, bareInfoOnly;
     std::vector<double> step;  // per pair: the median green key less the median container
@@ -378,7 +373,7 @@ int calls(const std::string& arm, int reps) {
         }
         return 0;
     }
-    return 2;
+    return bench::kUsage;
 }
 
 int gap(int tracks) {
@@ -420,20 +415,13 @@ int gap(int tracks) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "time" && argc == 3) {
-        timeRows(std::atoi(argv[2]));
-        return 0;
-    }
-    if (mode == "syscalls" && argc == 2) return syscalls();
-    if (mode == "parse" && argc == 3) return parse(argv[2]);
-    if (mode == "gap" && argc == 3) return gap(std::atoi(argv[2]));
-    if (mode == "calls" && argc == 4) {
-        const int rc = calls(argv[2], std::atoi(argv[3]));
-        if (rc != 2) return rc;
-    }
-    std::fprintf(stderr,
-                 "usage: bench_play time PAIRS | syscalls | parse FILE | calls ARM REPS | gap TRACKS\n"
-                 "  ARM: green, bare-green, step, bare-step\n");
-    return 2;
+    return bench::runMode(
+        argc, argv,
+        {bench::timeMode(timeRows),
+         {"syscalls", 0, [](char**) { return syscalls(); }},
+         {"parse", 1, [](char** w) { return parse(w[0]); }},
+         {"gap", 1, [](char** w) { return gap(std::atoi(w[0])); }},
+         {"calls", 2, [](char** w) { return calls(w[0], std::atoi(w[1])); }}},
+        "usage: bench_play time PAIRS | syscalls | parse FILE | calls ARM REPS | gap TRACKS\n"
+        "  ARM: green, bare-green, step, bare-step\n");
 }

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -102,6 +104,36 @@ inline void row(const std::string& name, const std::string& unit, const std::vec
 inline void mark(const char* name) {
     const std::string path = std::string("/bench-mark/") + name;
     (void)::access(path.c_str(), F_OK);
+}
+
+// What main returns, and the usage it prints, when a program is called wrong.
+constexpr int kUsage = 2;
+
+// One way of calling a program: its first argument, how many words follow it,
+// and what runs them (returning the exit status, or kUsage for words it rejects).
+struct Mode {
+    const char* name;
+    int words;
+    std::function<int(char** words)> run;
+};
+
+// "time PAIRS": the rows of `rows`, from that many paired runs.
+inline Mode timeMode(void (*rows)(int pairs)) {
+    return {"time", 1, [rows](char** words) {
+                rows(std::atoi(words[0]));
+                return 0;
+            }};
+}
+
+inline int runMode(int argc, char** argv, const std::vector<Mode>& modes, const char* usage) {
+    const std::string name = argc > 1 ? argv[1] : "";
+    for (const Mode& m : modes)
+        if (name == m.name && argc == m.words + 2) {
+            const int status = m.run(argv + 2);
+            if (status != kUsage) return status;
+        }
+    std::fputs(usage, stderr);
+    return kUsage;
 }
 
 }  // namespace bench

@@ -16,8 +16,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "fuzzroot.h"
+#include "fuzzfail.h"
 #include "settings.h"
+#include "temproot.h"
 
 namespace {
 
@@ -56,7 +57,8 @@ void readAnyFile(const std::string& file, const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static FuzzRoot root;
+    static testing_support::TempRoot root;
+    fuzzRoot() = root.dir();
     static const std::string file = root.settingsFile();
     static const std::string dir = root.path("/var/qelbar/config");
     if (size == 0) return 0;
@@ -74,13 +76,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool linked = data[0] & 4;
     ::unlink(file.c_str());
     if (linked) {
-        root.mkdir("/persist");
+        root.mkdirs("persist");
         if (::symlink(persistent.c_str(), file.c_str()) != 0) std::abort();
     }
     writeRaw(linked ? persistent : file, kOldFile);
     const bool saved = settings::write(mini, background, path);
     bool readable = false;
-    const std::string text = readWhole(file, &readable);
+    const std::string text = testing_support::readFile(file, &readable);
     if (!readable) fail("settings file gone", path);
     if (entries(dir) != 1) fail("a temporary file was left", path);
     struct stat st;

@@ -19,8 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "fuzzroot.h"
+#include "fuzzfail.h"
 #include "loop/eventloop.h"
+#include "temproot.h"
 #include "vorbisplay.h"
 
 namespace {
@@ -81,13 +82,14 @@ void checkTextLabel(const eLabel* label, const char* prefix, const char* key, co
 }
 
 struct Player {
-    FuzzRoot root;
+    testing_support::TempRoot root;
     std::string track = root.path("/music/track.ogg");
     std::string dumpFile = root.path("/tmp/.vorbistemp");
     char command[1024] = {};
 
     Player() {
-        root.mkdir("/music");
+        fuzzRoot() = root.dir();
+        root.mkdirs("music");
         root.writeSettings("0", "0", root.path("/music"));
         // A decoder that cannot start: the container reports it at once, no child is left.
         std::snprintf(command, sizeof command, "%s", root.path("/bin/none").c_str());
@@ -160,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (after != before) fail("descriptors left open", std::to_string(after - before));
 
     bool dumped = false;
-    const std::string dump = readWhole(player.dumpFile, &dumped);
+    const std::string dump = testing_support::readFile(player.dumpFile, &dumped);
     int untouched = 0;
     for (eLabel* label : labels(w)) untouched += label->getText() == kUntouched;
     if (!dumped) {

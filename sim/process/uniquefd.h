@@ -3,8 +3,8 @@
 
 namespace sim {
 
-// Owns a file descriptor; -1 means none. The plug-in's src/unique_fd.h has the
-// same members (it links no host code, so the two stay apart); this one also moves.
+// Owns a file descriptor; -1 means none. The plug-in's src/uniquefd.h has the
+// same members (it links no host code, so the two stay apart).
 class UniqueFd {
 public:
     explicit UniqueFd(int fd = -1) : fd_(fd) {}

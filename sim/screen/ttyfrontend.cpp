@@ -22,7 +22,7 @@
 #include "loop/fdwatch.h"
 #include "loop/script.h"
 #include "loop/timerevent.h"
-#include "screen/frontend.h"
+#include "screen/drawnfrontend.h"
 #include "screen/hoststatus.h"
 #include "screen/keymap.h"
 #include "screen/screenimage.h"
@@ -108,27 +108,20 @@ short keyPair(const std::string& key) {
     return kBluePair;
 }
 
-class TtyFrontEnd : public FrontEnd {
+class TtyFrontEnd : public DrawnFrontEnd {
 public:
     ~TtyFrontEnd() override { stop(); }
     bool start(KeyScript& script, std::string* error) override;
     void stop() override;
-    void showMessage(const std::string& text) override {
-        status_.setMessage(text);
-        update();
-    }
-    void showKeyList() override {
-        keyList_ = true;
-        update();
-    }
 
 private:
+    bool drawable() const override { return screen_ != nullptr; }
+    void draw() override;
+    std::string shownExtra() const override { return std::to_string(COLS) + 'x' + std::to_string(LINES); }
     void tick();
     void onInput(short revents);
     void readKeys(bool pollSaidReadable);
     void onKey(int ch, bool isKeyCode);
-    void update(bool force = false);
-    void draw();
     void drawWindow(const eWidget& w);
     void drawChild(const eWidget& w, int wx, int wy);
     void drawKeyList();
@@ -139,9 +132,6 @@ private:
     SCREEN* screen_ = nullptr;
     TimerEvent timer_{EventLoop::instance(), [this] { tick(); }};
     FdWatch input_{EventLoop::instance(), [this](short revents) { onInput(revents); }};
-    HostStatus status_;
-    std::string shown_;
-    bool keyList_ = false;
     bool closed_ = false;
     int screenRows_ = 0;
     std::string pendingUtf8_;
@@ -239,11 +229,7 @@ void TtyFrontEnd::onKey(int ch, bool isKeyCode) {
         update(true);
         return;
     }
-    if (keyList_) {  // any key closes the list
-        keyList_ = false;
-        update(true);
-        return;
-    }
+    if (closeKeyList()) return;
     KeyboardKey key;
     if (isKeyCode) {
         switch (ch) {
@@ -298,22 +284,7 @@ void TtyFrontEnd::onKey(int ch, bool isKeyCode) {
     } else {
         return;
     }
-    queueKey(
-        *script_, key, [this](const std::string& m) { showMessage(m); }, [this] { showKeyList(); });
-}
-
-// Draws only when what the screen shows changed.
-void TtyFrontEnd::update(bool force) {
-    if (!screen_) return;
-    status_.poll();
-    const VideoPlane& plane = currentVideoPlane();
-    std::string now = dumpJson();
-    now +=
-        '\n' + status_.statusLine() + '\n' + std::to_string(static_cast<int>(plane.shows)) + plane.stillFile;
-    now += '\n' + std::to_string(COLS) + 'x' + std::to_string(LINES) + (keyList_ ? "?" : "");
-    if (!force && now == shown_) return;
-    shown_ = now;
-    draw();
+    queue(*script_, key);
 }
 
 void TtyFrontEnd::draw() {

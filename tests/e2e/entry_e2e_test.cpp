@@ -2,17 +2,17 @@
 // live decoder parked and restored around the player window.
 #include <gtest/gtest.h>
 
-#include "boxsim_run.h"
+#include "boxsimrun.h"
 
 namespace {
 
-using e2e::BoxsimResult;
-using e2e::Json;
+using testing_support::BoxsimResult;
+using testing_support::Json;
 using testing_support::TempRoot;
 
 TEST(EntryThroughBoxsim, NoDecoderShowsOnlyTheErrorBoxAndReturnsZero) {
     TempRoot root;
-    const BoxsimResult r = e2e::runBoxsim(root, {"--keys", "dump,ok"});
+    const BoxsimResult r = testing_support::runBoxsim(root, {"--keys", "dump,ok"});
     ASSERT_TRUE(r.ended);
     EXPECT_EQ(r.status, 0) << r.err;
 
@@ -43,10 +43,10 @@ TEST(EntryThroughBoxsim, BackgroundDecidesWhatIsParkedAndBothAreRestored) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("background=") + c.background);
         TempRoot root;
-        e2e::installDummyDecoder(root);
+        testing_support::installDummyDecoder(root);
         root.writeSettings("0", c.background, root.mkdirs("music"));
 
-        const BoxsimResult r = e2e::runBoxsim(root, {"--keys", "exit"});
+        const BoxsimResult r = testing_support::runBoxsim(root, {"--keys", "exit"});
         ASSERT_TRUE(r.ended);
         EXPECT_EQ(r.status, 0) << r.err;
         std::string sets = "[";

@@ -5,7 +5,7 @@
 
 namespace {
 
-using e2e::Json;
+using testing_support::Json;
 
 TEST(JsonReader, ReadsValuesInWrittenOrder) {
     Json v;

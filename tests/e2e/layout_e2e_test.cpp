@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
-#include "boxsim_run.h"
+#include "boxsimrun.h"
 #include "playerlayout.h"
 
 namespace {
 
-using e2e::BoxsimResult;
-using e2e::Json;
+using testing_support::BoxsimResult;
+using testing_support::Json;
 using testing_support::TempRoot;
 
 using testing_support::PlacedWidget;
@@ -53,7 +53,7 @@ TEST(LayoutThroughBoxsim, FirstDisplayInBothLayoutsAndFontSizes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("mini=") + c.layout.mini + " fontsize " + std::to_string(c.fontSize));
         TempRoot root;
-        e2e::installDummyDecoder(root);
+        testing_support::installDummyDecoder(root);
         const std::string music = root.mkdirs("music");
         for (const char* name : {"a.ogg", "notes.txt", "Beta.OGG"})
             root.write("music/" + std::string(name), "");
@@ -62,7 +62,7 @@ TEST(LayoutThroughBoxsim, FirstDisplayInBothLayoutsAndFontSizes) {
 
         std::vector<std::string> options = {"--keys", "dump,exit"};
         if (c.fontSize) options.insert(options.end(), {"--fontsize", std::to_string(c.fontSize)});
-        const BoxsimResult r = e2e::runBoxsim(root, options);
+        const BoxsimResult r = testing_support::runBoxsim(root, options);
         ASSERT_TRUE(r.ended);
         EXPECT_EQ(r.status, 0) << r.err;
         ASSERT_EQ(r.dumps.size(), 1u) << r.out << r.err;

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "boxsim_run.h"
+#include "boxsimrun.h"
 #include "oggfixture.h"
 
 namespace {
 
-using e2e::BoxsimResult;
-using e2e::Json;
+using testing_support::BoxsimResult;
+using testing_support::Json;
 using testing_support::TempRoot;
 
 std::vector<std::string> labelTexts(const Json& dump) {
@@ -33,7 +33,7 @@ TEST(PlaybackThroughBoxsim, TheRealDecoderPlaysOneTrackToItsEnd) {
     ASSERT_TRUE(testing_support::makeOgg(track, ogg));
     root.writeSettings("0", "0", music);
 
-    const BoxsimResult r = e2e::runBoxsim(root, {"--keys", "green,wait:exit,dump,exit"});
+    const BoxsimResult r = testing_support::runBoxsim(root, {"--keys", "green,wait:exit,dump,exit"});
     ASSERT_TRUE(r.ended);
     EXPECT_EQ(r.status, 0) << r.err;
     // The track's second, then the player's one-second pause after a track

@@ -5,11 +5,12 @@
 
 #include <cstdlib>
 
-#include "boxsim_run.h"
+#include "boxsimrun.h"
 
 namespace {
 
-using e2e::BoxsimResult;
+using testing_support::Boxsim;
+using testing_support::BoxsimResult;
 using testing_support::TempRoot;
 
 TEST(RunnerContract, HowTheKeyScriptEndsARun) {
@@ -34,20 +35,21 @@ TEST(RunnerContract, HowTheKeyScriptEndsARun) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempRoot root;
-        if (c.decoder) e2e::installDummyDecoder(root);
+        if (c.decoder) testing_support::installDummyDecoder(root);
         root.writeSettings("0", "0", root.mkdirs("music"));
 
-        std::vector<std::string> options;
-        if (c.keys) options = {"--keys", c.keys};
-        e2e::ChildRun child(e2e::boxsimArgv(root, options), root.path("/boxsim"), e2e::boxsimInput());
-        ASSERT_TRUE(child.started());
-        child.writeInput(c.input);
-        child.closeInput();
-        const bool ended = child.waitOrKill(e2e::kBoxsimLimitSeconds);
-        const BoxsimResult r = e2e::collect(child, ended, root);
+        testing_support::BoxsimOptions options;
+        if (c.keys) options.args = {"--keys", c.keys};
+        Boxsim boxsim(root, options);
+        ASSERT_TRUE(boxsim.started());
+        boxsim.send(c.input);
+        boxsim.closeInput();
+        boxsim.waitOrKill();
+        const BoxsimResult r = boxsim.result();
 
         ASSERT_TRUE(r.ended);
-        ASSERT_TRUE(child.exitedNormally()) << "signal " << child.termSignal() << ": " << r.err;
+        ASSERT_TRUE(boxsim.child().exitedNormally())
+            << "signal " << boxsim.child().termSignal() << ": " << r.err;
         if (c.success) {
             EXPECT_EQ(r.status, 0) << r.err;
         } else {
@@ -64,19 +66,18 @@ TEST(RunnerContract, HowTheKeyScriptEndsARun) {
 // input is still open, and exit ends the run without waiting for its end.
 TEST(RunnerContract, StepsFromStandardInputRunAsTheyArrive) {
     TempRoot root;
-    e2e::installDummyDecoder(root);
+    testing_support::installDummyDecoder(root);
     root.writeSettings("0", "0", root.mkdirs("music"));
-    e2e::ChildRun child(e2e::boxsimArgv(root, {}), root.path("/boxsim"), e2e::boxsimInput());
-    ASSERT_TRUE(child.started());
+    Boxsim boxsim(root, {});
+    ASSERT_TRUE(boxsim.started());
 
-    ASSERT_TRUE(child.writeInput("dump\n"));
-    EXPECT_TRUE(child.waitForOutput(
-        [](const std::string& out) { return out.find('\n') != std::string::npos; }, e2e::kBoxsimLimitSeconds))
-        << "no dump while standard input stays open";
-    ASSERT_TRUE(child.writeInput("exit\n"));
-    const bool ended = child.waitOrKill(e2e::kBoxsimLimitSeconds);
-    child.closeInput();
-    const BoxsimResult r = e2e::collect(child, ended, root);
+    ASSERT_TRUE(boxsim.send("dump\n"));
+    std::string line;
+    EXPECT_TRUE(boxsim.readLine(&line)) << "no dump while standard input stays open";
+    ASSERT_TRUE(boxsim.send("exit\n"));
+    boxsim.waitOrKill();
+    boxsim.closeInput();
+    const BoxsimResult r = boxsim.result();
     ASSERT_TRUE(r.ended) << "boxsim waited for the end of its input";
     EXPECT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.dumps.size(), 1u) << r.out;
@@ -105,9 +106,9 @@ TEST(RunnerContract, ThePluginExportsOnlyPluginExecUnmangled) {
     const std::string nm = findOnPath("nm");
     if (nm.empty()) GTEST_SKIP() << "nm is not installed";
     TempRoot root;
-    e2e::ChildRun child({nm, "-D", "--defined-only", PLUGIN_PATH}, root.path("/nm"));
+    testing_support::ChildRun child({nm, "-D", "--defined-only", PLUGIN_PATH}, root.path("/nm"));
     ASSERT_TRUE(child.started());
-    ASSERT_TRUE(child.waitOrKill(e2e::kBoxsimLimitSeconds));
+    ASSERT_TRUE(child.waitOrKill(testing_support::kBoxsimLimitSeconds));
     ASSERT_EQ(child.exitStatus(), 0) << child.err();
 
     std::vector<std::string> code;  // defined functions: type T (global) or W (weak)

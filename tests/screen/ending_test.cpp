@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include "childrun.h"
+#include "boxsimrun.h"
+#include "children.h"
 #include "pty_run.h"
 #include "screen_fixture.h"
 
@@ -16,8 +17,8 @@ constexpr double kLimit = 10;
 int waitForDecoder(int pid) {
     const double deadline = testing_support::monotonicSeconds() + kLimit;
     for (;;) {
-        const std::vector<int> children = childrenOf(pid);
-        if (!children.empty()) return children.front();
+        const std::vector<testing_support::ChildInfo> children = testing_support::childrenOf(pid);
+        if (!children.empty()) return children.front().pid;
         if (!testing_support::pauseUntil(deadline)) return -1;
     }
 }
@@ -31,10 +32,11 @@ TEST(Ending, HeadlessBoxsimEndsTheDecoderWhateverEndsIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BoxRoot box({"long.ogg"}, "0", "0", 60.0);
-        testing_support::ChildRun boxsim(e2e::boxsimArgv(box.root, {"--frontend", "headless"}),
-                                         box.root.path("/run"), e2e::boxsimInput());
+        testing_support::BoxsimOptions options;
+        options.args = {"--frontend", "headless"};
+        testing_support::Boxsim boxsim(box.root, options);
         ASSERT_TRUE(boxsim.started());
-        boxsim.writeInput("green\n");
+        boxsim.send("green\n");
         const int decoder = waitForDecoder(boxsim.pid());
         ASSERT_GT(decoder, 0) << boxsim.err();
         switch (c.how) {
@@ -55,8 +57,8 @@ TEST(Ending, HeadlessBoxsimEndsTheDecoderWhateverEndsIt) {
 
 TEST(Ending, AClosedTerminalEndsBoxsimAndTheDecoder) {
     BoxRoot box({"long.ogg"}, "0", "0", 60.0);
-    std::vector<std::string> argv = e2e::boxsimArgv(box.root, {"--frontend", "tty"});
-    PtyRun tty(argv, 100, 30, box.root.path("/tty.err"));
+    std::vector<std::string> argv = testing_support::boxsimArgv(box.root, {"--frontend", "tty"});
+    PtyRun tty(argv, 100, 30, box.root.path("/tty"));
     ASSERT_TRUE(tty.waitFor("long.ogg", kLimit)) << tty.output();
     tty.type("g");
     const int decoder = waitForDecoder(tty.pid());

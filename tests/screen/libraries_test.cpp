@@ -12,7 +12,7 @@ namespace {
 
 TEST(Libraries, TrackInformationReadsAgainWhileATrackPlays) {
     BoxRoot box({"a.ogg", "b.ogg", "c.ogg"}, "0", "0", 3.0);
-    const e2e::BoxsimResult r =
+    const testing_support::BoxsimResult r =
         runSteps(box, "left,left,green,sleep:300,down,down,green,sleep:300,dump,exit,wait:exit,exit");
     ASSERT_TRUE(r.ended);
     EXPECT_EQ(r.status, 0) << r.err;

@@ -2,56 +2,26 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
-#include <cstring>
-
-#include "childrun.h"
-
-extern char** environ;
 
 namespace screen_tests {
 
-PtyRun::PtyRun(const std::vector<std::string>& argv, int cols, int rows, const std::string& errPath) {
+PtyRun::PtyRun(const std::vector<std::string>& argv, int cols, int rows, const std::string& outputPrefix) {
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
-    const std::string slave = ::ptsname(master_);
     resize(cols, rows);
-
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, STDIN_FILENO, slave.c_str(), O_RDWR, 0);
-    posix_spawn_file_actions_adddup2(&fa, STDIN_FILENO, STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&fa, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);  // a session of its own, as a terminal gives
-
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "TERM=", 5) != 0) env.emplace_back(*e);
-    env.emplace_back("TERM=xterm");
-    std::vector<char*> envp, args;
-    for (std::string& e : env) envp.push_back(&e[0]);
-    envp.push_back(nullptr);
-    std::vector<std::string> argvCopy = argv;
-    for (std::string& a : argvCopy) args.push_back(&a[0]);
-    args.push_back(nullptr);
-    if (::posix_spawn(&pid_, args[0], &fa, &attr, args.data(), envp.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&fa);
-    posix_spawnattr_destroy(&attr);
+    testing_support::ChildOptions options;
+    options.terminal = ::ptsname(master_);
+    options.env = {"TERM=xterm"};
+    child_.emplace(argv, outputPrefix, options);
 }
 
 PtyRun::~PtyRun() {
-    if (pid_ > 0 && !reaped_) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-    }
+    child_.reset();
     if (master_ >= 0) ::close(master_);
 }
 
@@ -90,20 +60,16 @@ void PtyRun::hangUp() {
     master_ = -1;
 }
 
-bool PtyRun::waitExit(double seconds, int* status) {
-    if (pid_ <= 0) return false;
+bool PtyRun::waitExit(double seconds) {
+    if (!started()) return false;
     const double deadline = testing_support::monotonicSeconds() + seconds;
-    for (;;) {
-        pump(0);
-        int st = 0;
-        if (::waitpid(pid_, &st, WNOHANG) == pid_) {
-            reaped_ = true;
-            if (status) *status = st;
-            return true;
-        }
+    // A child that still draws must not block on a full terminal while it ends.
+    while (!child_->waitFor(0)) {
         if (testing_support::monotonicSeconds() > deadline) return false;
-        ::usleep(20000);
+        pump(0.02);
+        if (master_ < 0) ::usleep(20000);
     }
+    return true;
 }
 
 }  // namespace screen_tests

@@ -1,22 +1,27 @@
 #pragma once
 // boxsim on a pseudo-terminal, as a person runs it in a terminal: the test
 // holds the master side, types keys into it and reads what the screen shows.
+// The child itself is the one child runner's, on the slave side.
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "childrun.h"
 
 namespace screen_tests {
 
 class PtyRun {
 public:
-    PtyRun(const std::vector<std::string>& argv, int cols, int rows, const std::string& errPath);
+    // Standard error goes to PREFIX.err.
+    PtyRun(const std::vector<std::string>& argv, int cols, int rows, const std::string& outputPrefix);
     ~PtyRun();  // kills and reaps the child if it still runs
     PtyRun(const PtyRun&) = delete;
     PtyRun& operator=(const PtyRun&) = delete;
 
-    bool started() const { return pid_ > 0; }
-    pid_t pid() const { return pid_; }
+    bool started() const { return child_ && child_->started(); }
+    pid_t pid() const { return child_ ? child_->pid() : -1; }
 
     void type(const std::string& keys);
     // Reads until `text` has appeared in the output since the last clearOutput(), at most `seconds`.
@@ -27,15 +32,15 @@ public:
     void resize(int cols, int rows);
     // Closes the master side: the terminal is gone.
     void hangUp();
-    // Waits for the child to end; true when it did within `seconds`.
-    bool waitExit(double seconds, int* status = nullptr);
+    // Waits for the child to end, reading what it still shows; true when it did within `seconds`.
+    bool waitExit(double seconds);
+    int exitStatus() const { return child_ ? child_->exitStatus() : -1; }  // -1 unless it exited normally
 
 private:
     void pump(double seconds);
 
     int master_ = -1;
-    pid_t pid_ = -1;
-    bool reaped_ = false;
+    std::optional<testing_support::ChildRun> child_;
     std::string output_;
 };
 

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "children.h"
@@ -66,8 +65,8 @@ BoxRoot::BoxRoot(const std::vector<std::string>& tracks, const std::string& mini
     root.writeSettings(mini, background, music);
 }
 
-e2e::BoxsimResult runSteps(const BoxRoot& box, const std::string& steps,
-                           const std::vector<std::string>& moreOptions) {
+testing_support::BoxsimResult runSteps(const BoxRoot& box, const std::string& steps,
+                                       const std::vector<std::string>& moreOptions) {
     // Snapshot names become paths in the root; a comma there would split the step.
     EXPECT_EQ(box.root.dir().find(','), std::string::npos) << "a comma in the temporary directory";
     std::string expanded;
@@ -80,12 +79,12 @@ e2e::BoxsimResult runSteps(const BoxRoot& box, const std::string& steps,
     }
     std::vector<std::string> options = {"--frontend", "headless", "--keys", expanded};
     options.insert(options.end(), moreOptions.begin(), moreOptions.end());
-    return e2e::runBoxsim(box.root, options);
+    return testing_support::runBoxsim(box.root, options);
 }
 
-Rect childRect(const e2e::Json& dump, size_t window, size_t index) {
-    const e2e::Json& w = dump["windows"][window];
-    const e2e::Json& c = w["children"][index];
+Rect childRect(const testing_support::Json& dump, size_t window, size_t index) {
+    const testing_support::Json& w = dump["windows"][window];
+    const testing_support::Json& c = w["children"][index];
     Rect r;
     r.x = static_cast<int>(w["x"].asNumber() + c["x"].asNumber());
     r.y = static_cast<int>(w["y"].asNumber() + c["y"].asNumber());
@@ -94,7 +93,8 @@ Rect childRect(const e2e::Json& dump, size_t window, size_t index) {
     return r;
 }
 
-size_t findChild(const e2e::Json& dump, size_t window, const std::string& cls, const std::string& text) {
+size_t findChild(const testing_support::Json& dump, size_t window, const std::string& cls,
+                 const std::string& text) {
     const auto& children = dump["windows"][window]["children"].items();
     for (size_t i = 0; i < children.size(); ++i)
         if (children[i]["class"].asString() == cls &&
@@ -102,16 +102,6 @@ size_t findChild(const e2e::Json& dump, size_t window, const std::string& cls, c
             return i;
     ADD_FAILURE() << "no " << cls << " \"" << text << "\" in window " << window;
     return 0;
-}
-
-std::vector<int> childrenOf(int pid) {
-    std::vector<int> out;
-    const std::string base = "/proc/" + std::to_string(pid) + "/task/";
-    // The main thread spawns; its children list is enough.
-    std::ifstream in(base + std::to_string(pid) + "/children");
-    int child;
-    while (in >> child) out.push_back(child);
-    return out;
 }
 
 bool goneWithin(int pid, double seconds) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "boxsim_run.h"
+#include "boxsimrun.h"
 #include "temproot.h"
 
 namespace screen_tests {
@@ -48,16 +48,15 @@ struct BoxRoot {
 };
 
 // boxsim headless with `steps`; each "snapshot:NAME" step writes ROOT/NAME.
-e2e::BoxsimResult runSteps(const BoxRoot& box, const std::string& steps,
-                           const std::vector<std::string>& moreOptions = {});
+testing_support::BoxsimResult runSteps(const BoxRoot& box, const std::string& steps,
+                                       const std::vector<std::string>& moreOptions = {});
 
 // The screen rectangle of child `index` (in dump order) of window `window`.
-Rect childRect(const e2e::Json& dump, size_t window, size_t index);
+Rect childRect(const testing_support::Json& dump, size_t window, size_t index);
 // The index of the first child of `cls` (with `text`, unless empty) in `window`.
-size_t findChild(const e2e::Json& dump, size_t window, const std::string& cls, const std::string& text = "");
+size_t findChild(const testing_support::Json& dump, size_t window, const std::string& cls,
+                 const std::string& text = "");
 
-// Pids of the running children of process `pid`.
-std::vector<int> childrenOf(int pid);
 // True when `pid` is gone (or a zombie) within `seconds`.
 bool goneWithin(int pid, double seconds);
 

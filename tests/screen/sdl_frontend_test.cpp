@@ -40,12 +40,11 @@ TEST(SdlFrontEnd, WindowShowsTheScreenAndAKeyPlaysATrack) {
     XSession xs(x.name());
     ASSERT_TRUE(xs.connected());
 
-    testing_support::ChildOptions options;
-    options.env = {"DISPLAY=" + x.name()};
     const std::string reference = box.root.path("/reference.png");
-    testing_support::ChildRun boxsim(
-        e2e::boxsimArgv(box.root, {"--frontend", "sdl", "--keys", "snapshot:" + reference}),
-        box.root.path("/sdl"), options);
+    testing_support::BoxsimOptions options;
+    options.args = {"--frontend", "sdl", "--keys", "snapshot:" + reference};
+    options.env = {"DISPLAY=" + x.name()};
+    testing_support::Boxsim boxsim(box.root, options);
     ASSERT_TRUE(boxsim.started());
 
     // The window, once it is shown.
@@ -77,7 +76,7 @@ TEST(SdlFrontEnd, WindowShowsTheScreenAndAKeyPlaysATrack) {
         same = equal * 100 >= total * 98;
     }
     EXPECT_TRUE(same) << "the window shows " << equalSeen << "% of the snapshot's picture; boxsim "
-                      << (boxsim.ended() ? "ended" : "runs") << "; its stderr: " << boxsim.err()
+                      << (boxsim.child().ended() ? "ended" : "runs") << "; its stderr: " << boxsim.err()
                       << "; trace: " << testing_support::readFile(box.root.path("/boxsim-trace.jsonl"));
 
     // F2 is the green key: the player starts the decoder.
@@ -91,7 +90,7 @@ TEST(SdlFrontEnd, WindowShowsTheScreenAndAKeyPlaysATrack) {
 
     xs.close(w);
     ASSERT_TRUE(boxsim.waitOrKill(kLimit)) << "closing the window ends boxsim";
-    EXPECT_EQ(boxsim.exitStatus(), 3) << boxsim.err();
+    EXPECT_EQ(boxsim.child().exitStatus(), 3) << boxsim.err();
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ int countColour(const Png& png, const Rect& r, const std::string& colour) {
 
 TEST(Snapshot, ColourKeySignsStandOnTheirButtons) {
     BoxRoot box(kTracks);
-    const e2e::BoxsimResult r = runSteps(box, "dump,snapshot:shot.png,exit");
+    const testing_support::BoxsimResult r = runSteps(box, "dump,snapshot:shot.png,exit");
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.dumps.size(), 1u);
     const Png png(box.root.path("/shot.png"));
@@ -77,7 +77,7 @@ int cursorRow(const Png& png, const Rect& list, int rowHeight, int rows) {
 TEST(Snapshot, CursorBarStandsOnTheCurrentEntryAndMovesWithDown) {
     BoxRoot box(kTracks);
     // left,left puts the focus on the list.
-    const e2e::BoxsimResult r = runSteps(
+    const testing_support::BoxsimResult r = runSteps(
         box, "snapshot:u.png,left,left,dump,snapshot:0.png,down,snapshot:1.png,down,snapshot:2.png,exit");
     ASSERT_EQ(r.status, 0) << r.err;
     const size_t list = findChild(r.dumps.at(0), 0, "eListBox");
@@ -112,7 +112,7 @@ TEST(Snapshot, AHiddenWidgetLeavesNoPixels) {
     for (const Case c : {Case{"0", true}, Case{"2", false}}) {
         SCOPED_TRACE(std::string("mini=") + c.mini);
         BoxRoot box(kTracks, c.mini);
-        const e2e::BoxsimResult r = runSteps(box, "dump,snapshot:shot.png,exit");
+        const testing_support::BoxsimResult r = runSteps(box, "dump,snapshot:shot.png,exit");
         ASSERT_EQ(r.status, 0) << r.err;
         const size_t list = findChild(r.dumps.at(0), 0, "eListBox");
         ASSERT_EQ(r.dumps[0]["windows"][0]["children"][list]["visible"].asBool(), c.listShown);
@@ -154,7 +154,7 @@ TEST(Snapshot, VideoPlaneShowsLiveParkedOrTheStillPicture) {
             ASSERT_TRUE(ok) << DEMO_STILL;
             box.root.write("/music/harbour.mvi", picture);
         }
-        const e2e::BoxsimResult r = runSteps(box, "snapshot:shot.png,exit");
+        const testing_support::BoxsimResult r = runSteps(box, "snapshot:shot.png,exit");
         ASSERT_EQ(r.status, 0) << r.err;
         const Png png(box.root.path("/shot.png"));
         ASSERT_TRUE(png.loaded());
@@ -191,7 +191,7 @@ TEST(Snapshot, SetupDialogShowsItsCheckBoxStates) {
     };
     auto centres = [&](const char* mini, const char* background) {
         BoxRoot box(kTracks, mini, background);
-        const e2e::BoxsimResult r = runSteps(box, steps);
+        const testing_support::BoxsimResult r = runSteps(box, steps);
         EXPECT_EQ(r.status, 0) << r.err;
         Shot s{};
         if (r.dumps.size() != 1 || r.dumps[0]["windows"].items().size() != 2) {
@@ -218,7 +218,7 @@ TEST(Snapshot, SetupDialogShowsItsCheckBoxStates) {
 TEST(Snapshot, SnapshotOptionWritesTheScreenWhenTheScriptRunsOut) {
     BoxRoot box(kTracks);
     const std::string path = box.root.path("/end.png");
-    const e2e::BoxsimResult r = runSteps(box, "down", {"--snapshot", path});
+    const testing_support::BoxsimResult r = runSteps(box, "down", {"--snapshot", path});
     EXPECT_EQ(r.status, 3) << r.err;  // the script ran out before the plug-in returned
     const Png png(path);
     ASSERT_TRUE(png.loaded());

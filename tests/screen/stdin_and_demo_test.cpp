@@ -12,23 +12,19 @@ namespace {
 
 TEST(StdinSteps, AnUnknownStepIsReportedAndIgnored) {
     BoxRoot box({"a.ogg"});
-    testing_support::ChildRun child(e2e::boxsimArgv(box.root, {"--frontend", "headless"}),
-                                    box.root.path("/run"), e2e::boxsimInput());
-    ASSERT_TRUE(child.started());
-    child.writeInput("bogus\nhelp\ndump\nexit\n");
-    child.closeInput();
-    ASSERT_TRUE(child.waitOrKill(e2e::kBoxsimLimitSeconds));
-    EXPECT_EQ(child.exitStatus(), 0) << child.err();
-    EXPECT_NE(child.err().find("unknown step \"bogus\" ignored"), std::string::npos) << child.err();
-    EXPECT_NE(child.err().find("snapshot:FILE.png"), std::string::npos) << "help lists the steps";
-    ASSERT_EQ(testing_support::lines(child.out()).size(), 1u)
-        << child.out();  // the later dump still answered
-    EXPECT_NE(child.out().find("\"a.ogg\""), std::string::npos);
+    const testing_support::BoxsimResult r =
+        testing_support::runBoxsim(box.root, {"--frontend", "headless"}, "bogus\nhelp\ndump\nexit\n");
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("unknown step \"bogus\" ignored"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("snapshot:FILE.png"), std::string::npos) << "help lists the steps";
+    ASSERT_EQ(r.dumps.size(), 1u) << r.out;  // the later dump still answered
+    EXPECT_NE(r.out.find("\"a.ogg\""), std::string::npos);
 }
 
 TEST(StdinSteps, UnknownStepInKeysStaysAnErrorBeforeAnythingRuns) {
     BoxRoot box({"a.ogg"});
-    const e2e::BoxsimResult r = e2e::runBoxsim(box.root, {"--keys", "dump,bogus"});
+    const testing_support::BoxsimResult r = testing_support::runBoxsim(box.root, {"--keys", "dump,bogus"});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");  // not even the dump before it
 }
@@ -53,16 +49,17 @@ TEST(DemoFolder, HoldsEveryKindAndItsFirstTrackPlaysToTheEnd) {
     root.writeSettings("0", "1", music);
 
     // The list's first entry, played with green, to its end.
-    const e2e::BoxsimResult r = e2e::runBoxsim(root, {"--keys", "dump,green,wait:exit,exit"});
+    const testing_support::BoxsimResult r =
+        testing_support::runBoxsim(root, {"--keys", "dump,green,wait:exit,exit"});
     ASSERT_TRUE(r.ended);
     EXPECT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.dumps.size(), 1u);
     const size_t list = findChild(r.dumps[0], 0, "eListBox");
     const std::string first = r.dumps[0]["windows"][0]["children"][list]["entries"][0].asString();
-    const std::vector<e2e::Json> spawns = r.events("spawn");
+    const std::vector<testing_support::Json> spawns = r.events("spawn");
     ASSERT_EQ(spawns.size(), 1u) << r.eventNames();
     EXPECT_EQ(spawns[0]["argv"].strings().back(), music + "/" + first);
-    const std::vector<e2e::Json> exits = r.events("exit");
+    const std::vector<testing_support::Json> exits = r.events("exit");
     ASSERT_EQ(exits.size(), 1u) << r.eventNames();
     EXPECT_EQ(exits[0]["status"].asInt(), 0) << r.err;
     EXPECT_EQ(r.events("iframe").size(), 1u) << "the still picture was shown";

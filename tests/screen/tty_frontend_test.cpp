@@ -1,8 +1,6 @@
 // The terminal front end driven through a pseudo-terminal, as a person
 // drives it: what it shows, what a key does, the key list, a resize.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 
 #include "pty_run.h"
 #include "screen_fixture.h"
@@ -13,15 +11,13 @@ namespace {
 constexpr double kLimit = 10;
 
 std::vector<std::string> ttyArgv(const BoxRoot& box) {
-    std::vector<std::string> argv = e2e::boxsimArgv(box.root, {});
-    argv.insert(argv.end() - 1, "--frontend");  // the default on a terminal, named for clarity
-    argv.insert(argv.end() - 1, "tty");
-    return argv;
+    // The default on a terminal, named for clarity.
+    return testing_support::boxsimArgv(box.root, {"--frontend", "tty"});
 }
 
 TEST(TtyFrontEnd, ShowsThePlayerAndTakesKeys) {
     BoxRoot box({"alpha.ogg", "bravo.ogg"}, "0", "0", 5.0);
-    PtyRun tty(ttyArgv(box), 100, 30, box.root.path("/tty.err"));
+    PtyRun tty(ttyArgv(box), 100, 30, box.root.path("/tty"));
     ASSERT_TRUE(tty.started());
     EXPECT_TRUE(tty.waitFor("Tonfara", kLimit)) << tty.output();
     EXPECT_TRUE(tty.waitFor("alpha.ogg", kLimit)) << tty.output();
@@ -54,14 +50,13 @@ TEST(TtyFrontEnd, ShowsThePlayerAndTakesKeys) {
     tty.type("\x1b");
     EXPECT_TRUE(tty.waitFor("nothing playing", kLimit)) << tty.output();
     tty.type("q");
-    int status = 0;
-    ASSERT_TRUE(tty.waitExit(kLimit, &status));
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_TRUE(tty.waitExit(kLimit));
+    EXPECT_EQ(tty.exitStatus(), 0);
 }
 
 TEST(TtyFrontEnd, TypedTextGoesIntoTheFieldBeingEdited) {
     BoxRoot box({"alpha.ogg"});
-    PtyRun tty(ttyArgv(box), 100, 30, box.root.path("/tty.err"));
+    PtyRun tty(ttyArgv(box), 100, 30, box.root.path("/tty"));
     ASSERT_TRUE(tty.waitFor("Tonfara", kLimit));
     // Setup, then Enter starts editing the path field; q and 7 are text there.
     tty.type("\x1bOC\x1bOC\x1bOC\r");  // keypad mode: arrows are ESC O C

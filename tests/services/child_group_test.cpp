@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "child_test_support.h"
-#include "process_groups.h"
+#include "children.h"
 
 namespace {
 
@@ -64,12 +64,12 @@ TEST_F(ChildProcessTest, NoMemberOfTheChildsGroupOutlivesIt) {
             case Action::DeleteAfterExit:
                 ASSERT_TRUE(runLoopUntil([&] { return !exits.empty(); }));
                 // The grandchild ignores SIGTERM: it is still there, its SIGKILL pending.
-                EXPECT_FALSE(runningMembers(group).empty());
+                EXPECT_FALSE(runningGroupMembers(group).empty());
                 delete container;
                 container = nullptr;
                 break;
         }
-        EXPECT_TRUE(runLoopUntil([&] { return runningMembers(group).empty(); }))
+        EXPECT_TRUE(runLoopUntil([&] { return runningGroupMembers(group).empty(); }))
             << "group " << group << " lives on";
         EXPECT_TRUE(processEnded(pids.grandchild));
         if (c.exit) {

@@ -39,10 +39,8 @@ TEST_F(ChildProcessTest, EachArgumentArrivesWithItsBytesUnchanged) {
         "-j",      "/music/It's a \"song\" (live).ogg", "", "$HOME `id` ;|&<>*?", "a\nb\tc", "\xff\xfe\x80",
         everyByte,
     };
-    std::string line = testing_support::shellQuote(toolPath("child_argv"));
-    for (const std::string& a : args) line += " " + testing_support::shellQuote(a);
     int status = -1;
-    EXPECT_EQ(splitAtNul(outputOf(line, &status)), args);
+    EXPECT_EQ(splitAtNul(outputOf(toolCommand("child_argv", args), &status)), args);
     EXPECT_EQ(status, 0);
 
     std::string record = "{\"ev\":\"spawn\",\"argv\":[" + sim::jsonQuote(toolPath("child_argv"));

@@ -34,10 +34,12 @@ inline std::string toolCommand(const std::string& name, const std::vector<std::s
     return testing_support::commandLine(argv);
 }
 
+using testing_support::killGroup;
 using testing_support::processEnded;
 using testing_support::processGone;
 using testing_support::runLoopFor;
 using testing_support::runLoopUntil;
+using testing_support::runningGroupMembers;
 
 // Everything one container reports.
 struct Reports {

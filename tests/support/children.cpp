@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "childrun.h"
@@ -14,14 +15,36 @@
 namespace testing_support {
 namespace {
 
-// The state letter and parent of /proc/PID/stat; false when it is gone.
-bool readStat(pid_t pid, char* state, pid_t* parent) {
+struct ProcStat {
+    char state = 0;  // 'Z' a zombie, 'X' dead
+    pid_t parent = 0;
+    pid_t group = 0;
+};
+
+// The fields of /proc/PID/stat the tests look at; false when it is gone.
+bool readStat(pid_t pid, ProcStat* st) {
     const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
     const size_t paren = stat.rfind(')');  // the name may hold blanks and parentheses
-    if (paren == std::string::npos || paren + 4 >= stat.size()) return false;
-    *state = stat[paren + 2];
-    *parent = static_cast<pid_t>(std::atol(stat.c_str() + paren + 4));
+    if (paren == std::string::npos) return false;
+    int parent = 0, group = 0;
+    if (std::sscanf(stat.c_str() + paren + 1, " %c %d %d", &st->state, &parent, &group) != 3) return false;
+    st->parent = parent;
+    st->group = group;
     return true;
+}
+
+// Calls f(pid, stat) for every process there is.
+template <typename F>
+void eachProcess(F f) {
+    DIR* proc = ::opendir("/proc");
+    if (!proc) return;
+    while (dirent* e = ::readdir(proc)) {
+        char* end = nullptr;
+        const long pid = std::strtol(e->d_name, &end, 10);
+        ProcStat st;
+        if (pid > 0 && *end == '\0' && readStat(static_cast<pid_t>(pid), &st)) f(static_cast<pid_t>(pid), st);
+    }
+    ::closedir(proc);
 }
 
 void reapZombies(const std::vector<ChildInfo>& children) {
@@ -38,29 +61,36 @@ std::vector<ChildInfo> liveOnes(const std::vector<ChildInfo>& children) {
 
 }  // namespace
 
-std::vector<ChildInfo> childrenOfThisProcess() {
+std::vector<ChildInfo> childrenOf(pid_t parent) {
     std::vector<ChildInfo> out;
-    const pid_t self = ::getpid();
-    DIR* proc = ::opendir("/proc");
-    if (!proc) return out;
-    while (dirent* e = ::readdir(proc)) {
-        char* end = nullptr;
-        const long pid = std::strtol(e->d_name, &end, 10);
-        if (pid <= 0 || *end != '\0') continue;
-        char state = 0;
-        pid_t parent = 0;
-        if (!readStat(static_cast<pid_t>(pid), &state, &parent) || parent != self) continue;
+    eachProcess([&](pid_t pid, const ProcStat& st) {
+        if (st.parent != parent) return;
         ChildInfo c;
-        c.pid = static_cast<pid_t>(pid);
-        c.zombie = state == 'Z';
+        c.pid = pid;
+        c.zombie = st.state == 'Z';
         std::string cmdline = readFile("/proc/" + std::to_string(pid) + "/cmdline");
         for (char& ch : cmdline)
             if (ch == '\0') ch = ' ';
         c.command = cmdline;
         out.push_back(c);
-    }
-    ::closedir(proc);
+    });
     return out;
+}
+
+std::vector<ChildInfo> childrenOfThisProcess() {
+    return childrenOf(::getpid());
+}
+
+std::vector<pid_t> runningGroupMembers(pid_t pgid) {
+    std::vector<pid_t> members;
+    eachProcess([&](pid_t pid, const ProcStat& st) {
+        if (st.group == pgid && st.state != 'Z' && st.state != 'X') members.push_back(pid);
+    });
+    return members;
+}
+
+void killGroup(pid_t pgid) {
+    if (pgid > 0) ::kill(-pgid, SIGKILL);
 }
 
 std::vector<ChildInfo> endChildren(double graceSeconds) {
@@ -92,9 +122,8 @@ bool processGone(pid_t pid) {
 }
 
 bool processEnded(pid_t pid) {
-    char state = 0;
-    pid_t parent = 0;
-    return !readStat(pid, &state, &parent) || state == 'Z';
+    ProcStat st;
+    return !readStat(pid, &st) || st.state == 'Z';
 }
 
 }  // namespace testing_support

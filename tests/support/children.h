@@ -1,5 +1,6 @@
 #pragma once
-// The test program's own processes, read from /proc: what a test left running.
+// Processes as /proc tells of them, for tests that must not trust the host's
+// own bookkeeping: what a test left running, a process's children, a group.
 #include <sys/types.h>
 
 #include <string>
@@ -13,8 +14,16 @@ struct ChildInfo {
     std::string command;  // its argument vector, blank separated
 };
 
-// Every process whose parent is this program (orphans given back to it included).
+// Every process whose parent is `parent`, zombies included.
+std::vector<ChildInfo> childrenOf(pid_t parent);
+// Those of this program (orphans given back to it included).
 std::vector<ChildInfo> childrenOfThisProcess();
+
+// The processes of group `pgid` that still run: zombies do not count (a
+// killed grandchild may wait a moment for its new parent to reap it).
+std::vector<pid_t> runningGroupMembers(pid_t pgid);
+// Ends whatever is left of group `pgid`, so that a failed test leaves nothing behind.
+void killGroup(pid_t pgid);
 
 // Reaps ended children and gives the live ones up to `graceSeconds` to end;
 // kills and reaps those that remain (with their process groups) and returns them.

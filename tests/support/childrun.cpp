@@ -79,21 +79,33 @@ bool pauseUntil(double deadline) {
 
 ChildRun::ChildRun(const std::vector<std::string>& argv, const std::string& outputPrefix,
                    const ChildOptions& options)
-    : outPath_(outputPrefix + ".out"), errPath_(outputPrefix + ".err") {
+    : outPath_(outputPrefix.empty() ? "" : outputPrefix + ".out"),
+      errPath_(outputPrefix.empty() ? "" : outputPrefix + ".err") {
     ignoreSigpipeOnce();
     if (argv.empty()) return;
     int input[2] = {-1, -1};
     if (options.inputPipe && ::pipe2(input, O_CLOEXEC) != 0) return;
 
     SpawnSetup setup;
-    if (options.inputPipe)
-        posix_spawn_file_actions_adddup2(&setup.actions, input[0], STDIN_FILENO);
-    else
-        posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, outPath_.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, errPath_.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const bool terminal = !options.terminal.empty();
+    if (terminal) {
+        // Opened after setsid: the terminal becomes the new session's own.
+        posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, options.terminal.c_str(), O_RDWR, 0);
+        posix_spawn_file_actions_adddup2(&setup.actions, STDIN_FILENO, STDOUT_FILENO);
+    } else {
+        if (options.inputPipe)
+            posix_spawn_file_actions_adddup2(&setup.actions, input[0], STDIN_FILENO);
+        else
+            posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        if (!outPath_.empty())
+            posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, outPath_.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
+    if (options.errorFd >= 0)
+        posix_spawn_file_actions_adddup2(&setup.actions, options.errorFd, STDERR_FILENO);
+    else if (!errPath_.empty())
+        posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, errPath_.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
 
     // Default dispositions and an empty mask, whatever the test program set,
     // except for what the test asks about SIGTERM.
@@ -104,10 +116,11 @@ ChildRun::ChildRun(const std::vector<std::string>& argv, const std::string& outp
     if (options.termBlocked) sigaddset(&mask, SIGTERM);
     posix_spawnattr_setsigdefault(&setup.attr, &defaults);
     posix_spawnattr_setsigmask(&setup.attr, &mask);
-    // A group of its own, so that what it starts can be ended with it.
+    // A group of its own (a session's leader leads one too), so that what it
+    // starts can be ended with it.
     posix_spawnattr_setpgroup(&setup.attr, 0);
-    posix_spawnattr_setflags(&setup.attr,
-                             POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK |
+                                              (terminal ? POSIX_SPAWN_SETSID : POSIX_SPAWN_SETPGROUP));
 
     std::vector<std::string> args = sim::withEmulator(argv), env = environmentWith(options.env);
     std::vector<char*> argp = pointers(args), envp = pointers(env);
@@ -199,11 +212,11 @@ int ChildRun::termSignal() const {
 }
 
 std::string ChildRun::out() const {
-    return readFile(outPath_);
+    return outPath_.empty() ? std::string() : readFile(outPath_);
 }
 
 std::string ChildRun::err() const {
-    return readFile(errPath_);
+    return errPath_.empty() ? std::string() : readFile(errPath_);
 }
 
 RunResult run(const std::vector<std::string>& argv, const std::string& outputPrefix, double limitSeconds,

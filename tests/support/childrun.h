@@ -2,7 +2,8 @@
 // A program a test runs as a child process: started with posix_spawn from an
 // argument vector (never through a shell), in a process group of its own, with
 // the environment and signal dispositions the test asks for; standard output
-// and error go to PREFIX.out and PREFIX.err. A child still running when the
+// and error go to PREFIX.out and PREFIX.err (or where the options say; with no
+// prefix they are the test program's own). A child still running when the
 // object goes is killed with its group and reaped.
 #include <sys/types.h>
 
@@ -16,6 +17,10 @@ struct ChildOptions {
     bool termBlocked = false;      // start with SIGTERM in the signal mask
     bool termIgnored = false;      // start with SIGTERM ignored
     bool inputPipe = false;        // standard input a pipe (writeInput); else /dev/null
+    int errorFd = -1;              // standard error goes to this descriptor, not to PREFIX.err
+    // A terminal's device (a pseudo-terminal's slave): standard input and output
+    // are that terminal, in a session of its own as a terminal's shell gives.
+    std::string terminal = {};
 };
 
 class ChildRun {

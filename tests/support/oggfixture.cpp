@@ -1,15 +1,8 @@
 #include "oggfixture.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
-#include "process/emulator.h"
-
-extern char** environ;
+#include "childrun.h"
 
 namespace testing_support {
 
@@ -29,22 +22,14 @@ bool makeOgg(const std::string& path, const OggSpec& spec) {
     args.insert(args.end(), {"--tone", tone});
     for (const std::string& c : spec.comments) args.insert(args.end(), {"--comment", c});
 
-    args = sim::withEmulator(args);  // the tool itself but in emulated test builds
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-
-    pid_t pid;
-    const int rc = posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
-    if (rc != 0) {
-        std::fprintf(stderr, "makeOgg: cannot start %s: %s\n", tool.c_str(), std::strerror(rc));
+    // Far above any fixture's making; only a hung encoder reaches it. Its
+    // messages go where the test program's go.
+    ChildRun encoder(args, "");
+    if (!encoder.started()) {
+        std::fprintf(stderr, "makeOgg: cannot start %s\n", tool.c_str());
         return false;
     }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return false;
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return encoder.waitOrKill(120) && encoder.exitStatus() == 0;
 }
 
 }  // namespace testing_support

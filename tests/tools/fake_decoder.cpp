@@ -5,14 +5,14 @@
 // It runs until the file $FAKE_DECODER_HOLD exists (when set), or for
 // $FAKE_DECODER_MS milliseconds (default 0), and exits with $FAKE_DECODER_EXIT.
 // SIGTERM ends it at once (the default action); "end" is then not written.
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
+
+#include "decoder_log.h"
 
 namespace {
 
@@ -22,33 +22,12 @@ long long monotonicNs() {
     return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
 }
 
-std::string hex(const char* s) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (; *s; ++s) {
-        const unsigned char c = static_cast<unsigned char>(*s);
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out.empty() ? "-" : out;
-}
-
-void logLine(const std::string& line) {
-    const char* log = std::getenv("FAKE_DECODER_LOG");
-    if (!log) return;
-    int fd = ::open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) return;
-    ssize_t n = ::write(fd, line.data(), line.size());
-    (void)n;
-    ::close(fd);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string line = "start " + std::to_string(monotonicNs()) + " " + std::to_string(::getpid());
-    for (int i = 0; i < argc; ++i) line += " " + hex(argv[i]);
-    logLine(line + "\n");
+    decoder_log::append("FAKE_DECODER_LOG", "start " + std::to_string(monotonicNs()) + " " +
+                                                std::to_string(::getpid()) +
+                                                decoder_log::hexArguments(argc, argv) + "\n");
 
     if (const char* hold = std::getenv("FAKE_DECODER_HOLD")) {
         struct stat st;
@@ -57,7 +36,8 @@ int main(int argc, char** argv) {
         ::usleep(static_cast<useconds_t>(std::atol(ms)) * 1000);
     }
 
-    logLine("end " + std::to_string(monotonicNs()) + " " + std::to_string(::getpid()) + "\n");
+    decoder_log::append("FAKE_DECODER_LOG",
+                        "end " + std::to_string(monotonicNs()) + " " + std::to_string(::getpid()) + "\n");
     const char* code = std::getenv("FAKE_DECODER_EXIT");
     return code ? std::atoi(code) : 0;
 }

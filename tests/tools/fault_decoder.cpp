@@ -12,38 +12,17 @@
 //                 ignores SIGTERM, logs "grandchild <pid>", then exits 0
 // Whatever it does, it is gone after 60 seconds (alarm), so a failed test
 // leaves nothing behind for long.
-#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "decoder_log.h"
+
 namespace {
-
-std::string hex(const char* s) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (; *s; ++s) {
-        const unsigned char c = static_cast<unsigned char>(*s);
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out.empty() ? "-" : out;
-}
-
-void logLine(const std::string& line) {
-    const char* log = std::getenv("FAULT_LOG");
-    if (!log || !*log) return;
-    const int fd = ::open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) return;
-    // One write: lines of decoders running at once never interleave.
-    if (::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) ::_exit(70);
-    ::close(fd);
-}
 
 [[noreturn]] void waitForever() {
     for (;;) ::pause();
@@ -66,9 +45,9 @@ int main(int argc, char** argv) {
     const std::string mode = env ? env : "hold";
     if (mode == "ignore-term") ::signal(SIGTERM, SIG_IGN);  // before it says it started
 
-    std::string line = "start " + std::to_string(::getpid()) + " " + std::to_string(::getpgrp());
-    for (int i = 0; i < argc; ++i) line += " " + hex(argv[i]);
-    logLine(line + "\n");
+    decoder_log::append("FAULT_LOG", "start " + std::to_string(::getpid()) + " " +
+                                         std::to_string(::getpgrp()) + decoder_log::hexArguments(argc, argv) +
+                                         "\n");
 
     if (mode == "hold" || mode == "ignore-term") waitForever();
     if (mode.compare(0, 6, "sleep:") == 0) {
@@ -89,7 +68,7 @@ int main(int argc, char** argv) {
             ::signal(SIGTERM, SIG_IGN);
             waitForever();
         }
-        logLine("grandchild " + std::to_string(child) + "\n");
+        decoder_log::append("FAULT_LOG", "grandchild " + std::to_string(child) + "\n");
         return 0;
     }
     return 64;

@@ -10,7 +10,7 @@
 #include "loop/fdwatch.h"
 #include "loop/script.h"
 #include "loop/timerevent.h"
-#include "screen/frontend.h"
+#include "screen/drawnfrontend.h"
 #include "screen/hoststatus.h"
 #include "screen/keymap.h"
 #include "screen/render.h"
@@ -39,25 +39,17 @@ void drawText(cairo_t* cr, const std::string& s, double x, double y, double w, i
     pango_cairo_show_layout(cr, layout.get());
 }
 
-class SdlFrontEnd : public FrontEnd {
+class SdlFrontEnd : public DrawnFrontEnd {
 public:
     ~SdlFrontEnd() override { stop(); }
     bool start(KeyScript& script, std::string* error) override;
     void stop() override;
-    void showMessage(const std::string& text) override {
-        status_.setMessage(text);
-        update();
-    }
-    void showKeyList() override {
-        keyList_ = true;
-        update();
-    }
 
 private:
+    bool drawable() const override { return window_ != nullptr; }
+    void draw() override;
     void tick();
     void handle(const SDL_Event& e);
-    void update(bool force = false);
-    void present();
 
     KeyScript* script_ = nullptr;
     bool sdlUp_ = false;
@@ -65,9 +57,6 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     TimerEvent timer_{EventLoop::instance(), [this] { tick(); }};
-    HostStatus status_;
-    std::string shown_;
-    bool keyList_ = false;
     bool closed_ = false;
     CPtr<cairo_surface_t, cairo_surface_destroy> canvas_;
 };
@@ -196,27 +185,11 @@ void SdlFrontEnd::handle(const SDL_Event& e) {
     } else {
         return;
     }
-    if (keyList_) {
-        keyList_ = false;
-        update(true);
-        return;
-    }
-    queueKey(
-        *script_, key, [this](const std::string& m) { showMessage(m); }, [this] { showKeyList(); });
+    if (closeKeyList()) return;
+    queue(*script_, key);
 }
 
-void SdlFrontEnd::update(bool force) {
-    if (!window_) return;
-    status_.poll();
-    const VideoPlane& plane = currentVideoPlane();
-    std::string now = dumpJson() + '\n' + status_.statusLine() + '\n' +
-                      std::to_string(static_cast<int>(plane.shows)) + plane.stillFile + (keyList_ ? "?" : "");
-    if (!force && now == shown_) return;
-    shown_ = now;
-    present();
-}
-
-void SdlFrontEnd::present() {
+void SdlFrontEnd::draw() {
     {
         ScreenImage image;
         renderScreen(image);

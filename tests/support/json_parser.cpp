@@ -2,7 +2,7 @@
 
 #include "json_reader.h"
 
-namespace e2e {
+namespace testing_support {
 
 // Recursive descent over the text; stops at the first error.
 class JsonParser {
@@ -230,4 +230,4 @@ bool Json::parse(const std::string& text, Json* out, std::string* error) {
     return true;
 }
 
-}  // namespace e2e
+}  // namespace testing_support

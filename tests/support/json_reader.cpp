@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace e2e {
+namespace testing_support {
 namespace {
 const Json& nullJson() {
     static const Json null;
@@ -80,4 +80,4 @@ std::string Json::text() const {
     return "null";
 }
 
-}  // namespace e2e
+}  // namespace testing_support

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace e2e {
+namespace testing_support {
 
 class Json {
 public:
@@ -54,4 +54,9 @@ private:
     std::vector<Json> items_;
 };
 
+}  // namespace testing_support
+
+// The fault and load suites name the reader by the suite it was first written for.
+namespace e2e {
+using testing_support::Json;
 }  // namespace e2e

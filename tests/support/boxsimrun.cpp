@@ -1,0 +1,103 @@
+#include "boxsimrun.h"
+
+#include <gtest/gtest.h>
+
+namespace testing_support {
+namespace {
+
+std::string tracePath(const TempRoot& root) {
+    return root.path("/boxsim-trace.jsonl");
+}
+
+std::vector<Json> parseLines(const std::string& text, const char* what) {
+    std::vector<Json> out;
+    for (const std::string& line : lines(text)) {
+        Json value;
+        std::string error;
+        if (Json::parse(line, &value, &error))
+            out.push_back(std::move(value));
+        else
+            ADD_FAILURE() << what << " line is not JSON (" << error << "): " << line;
+    }
+    return out;
+}
+
+ChildOptions childOptions(const BoxsimOptions& options) {
+    ChildOptions child;
+    child.inputPipe = true;
+    child.env = options.env;
+    child.errorFd = options.errorFd;
+    return child;
+}
+
+}  // namespace
+
+std::vector<Json> BoxsimResult::events(const std::string& ev) const {
+    std::vector<Json> out;
+    for (const Json& e : trace)
+        if (e["ev"].asString() == ev) out.push_back(e);
+    return out;
+}
+
+std::string BoxsimResult::eventNames() const {
+    std::string out;
+    for (const Json& e : trace) out += (out.empty() ? "" : " ") + e["ev"].asString();
+    return "trace: [" + out + "]";
+}
+
+std::vector<std::string> boxsimArgv(const TempRoot& root, const std::vector<std::string>& args, bool trace) {
+    std::vector<std::string> argv = {BOXSIM_PATH, "--root", root.dir()};
+    if (trace) argv.insert(argv.end(), {"--trace", tracePath(root)});
+    argv.insert(argv.end(), args.begin(), args.end());
+    argv.push_back(PLUGIN_PATH);
+    return argv;
+}
+
+Boxsim::Boxsim(const TempRoot& root, const BoxsimOptions& options)
+    : root_(root),
+      child_(boxsimArgv(root, options.args, options.trace), root.path("/boxsim"), childOptions(options)) {
+    EXPECT_TRUE(child_.started()) << "cannot start boxsim";
+}
+
+bool Boxsim::readLine(std::string* line, double limitSeconds) {
+    const auto whole = [this](const std::string& out) { return out.find('\n', read_) != std::string::npos; };
+    if (!child_.waitForOutput(whole, limitSeconds)) return false;
+    const std::string out = child_.out();
+    const size_t nl = out.find('\n', read_);
+    *line = out.substr(read_, nl - read_);
+    read_ = nl + 1;
+    return true;
+}
+
+bool Boxsim::waitOrKill(double limitSeconds) {
+    endedByItself_ = child_.waitOrKill(limitSeconds);
+    return endedByItself_;
+}
+
+BoxsimResult Boxsim::result() const {
+    BoxsimResult r;
+    r.ended = endedByItself_;
+    r.status = child_.exitStatus();
+    r.seconds = child_.seconds();
+    r.out = child_.out();
+    r.err = child_.err();
+    r.dumps = parseLines(r.out, "standard output");
+    r.trace = parseLines(readFile(tracePath(root_)), "trace");
+    return r;
+}
+
+BoxsimResult runBoxsim(const TempRoot& root, const std::vector<std::string>& args, const std::string& input) {
+    BoxsimOptions options;
+    options.args = args;
+    Boxsim boxsim(root, options);
+    boxsim.send(input);
+    boxsim.closeInput();
+    boxsim.waitOrKill();
+    return boxsim.result();
+}
+
+void installDummyDecoder(const TempRoot& root) {
+    root.write("/bin/vorbis", "#!/bin/sh\n", 0755);
+}
+
+}  // namespace testing_support
