@@ -183,6 +183,10 @@ int main(int argc, char** argv) {
     // A reader of our output that goes away is no reason to die; writes just fail.
     ::signal(SIGPIPE, SIG_IGN);
     const sim::SignalWatch endSignals(sim::EventLoop::instance(), {SIGINT, SIGTERM, SIGHUP}, endBySignal);
+    // Any other way out, such as a library's exit() (Xlib's, when the window's
+    // display goes away), ends the children's groups too. Registered after the
+    // loop exists, so it runs while the loop still does.
+    std::atexit([] { sim::endAllChildGroups(); });
 
     if (!o.root.empty()) ::setenv("QELBAR_ROOT", absolutePath(o.root).c_str(), 1);
     if (o.fontSize > 0) sim::setFontSize(o.fontSize);
