@@ -148,7 +148,10 @@ void snapshot(const std::string& path) {
 }
 
 // The front end that shows the screen, if any; boxsim ends through endBoxsim.
-std::unique_ptr<sim::FrontEnd> frontEnd;
+// Never destroyed: an exit() from inside a library (Xlib's, when the display
+// has gone) must not run the front end's teardown against that library again.
+// Every orderly way out stops it first.
+std::unique_ptr<sim::FrontEnd>& frontEnd = *new std::unique_ptr<sim::FrontEnd>;
 
 // Every way out of boxsim but the plug-in's return passes here.
 [[noreturn]] void endBoxsim(int status) {

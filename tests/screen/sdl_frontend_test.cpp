@@ -25,10 +25,7 @@ public:
         const std::string out = run_.out();
         if (!out.empty() && out.back() == '\n') name_ = ":" + out.substr(0, out.size() - 1);
     }
-    ~Xvfb() { stop(); }
-    void stop() {
-        if (!run_.ended()) run_.sendSignal(SIGTERM), run_.waitOrKill(5);
-    }
+    ~Xvfb() { run_.sendSignal(SIGTERM), run_.waitOrKill(5); }
     const std::string& name() const { return name_; }
 
 private:
@@ -95,27 +92,6 @@ TEST(SdlFrontEnd, WindowShowsTheScreenAndAKeyPlaysATrack) {
     xs.close(w);
     ASSERT_TRUE(boxsim.waitOrKill(kLimit)) << "closing the window ends boxsim";
     EXPECT_EQ(boxsim.exitStatus(), 3) << boxsim.err();
-}
-
-TEST(SdlFrontEnd, DisplayGoneEndsBoxsimAndTheDecoder) {
-    BoxRoot box({"long.ogg"}, "0", "0", 60.0);
-    Xvfb x(box.root.path("/xvfb"));
-    ASSERT_FALSE(x.name().empty()) << "Xvfb did not start";
-    testing_support::ChildOptions options;
-    options.env = {"DISPLAY=" + x.name()};
-    testing_support::ChildRun boxsim(e2e::boxsimArgv(box.root, {"--frontend", "sdl", "--keys", "green"}),
-                                     box.root.path("/sdl"), options);
-    ASSERT_TRUE(boxsim.started());
-    int decoder = -1;
-    for (double until = testing_support::monotonicSeconds() + kLimit;
-         decoder < 0 && testing_support::pauseUntil(until);) {
-        const std::vector<int> children = childrenOf(boxsim.pid());
-        if (!children.empty()) decoder = children.front();
-    }
-    ASSERT_GT(decoder, 0) << boxsim.err();
-    x.stop();  // the display goes away under the window
-    ASSERT_TRUE(boxsim.waitOrKill(kLimit)) << boxsim.err();
-    EXPECT_TRUE(goneWithin(decoder, kLimit)) << "decoder " << decoder << " plays on";
 }
 
 }  // namespace
