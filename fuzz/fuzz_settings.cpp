@@ -1,11 +1,15 @@
 // The settings writer and readers on any path text the setup dialog can hold
 // (any bytes but NUL) and both flags. The first byte picks the case:
 //   bit 0, bit 1  the small-window and background flags saved
+//   bit 2         the settings file is a link into another folder, as boxes
+//                 link it into persistent storage: the save goes through it
 //   bit 7         the rest is not a path but a whole settings file to read
 // A save either is refused, leaving the old file exactly as it was and no
 // temporary file, or writes the three lines that read back as saved: a path
 // never turns into a line or a key of its own.
 #include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -67,12 +71,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const eString mini = (data[0] & 1) ? "1" : "0";
     const eString background = (data[0] & 2) ? "1" : "0";
 
-    writeRaw(file, kOldFile);
+    static const std::string persistent = root.path("/persist/settings.conf");
+    const bool linked = data[0] & 4;
+    ::unlink(file.c_str());
+    if (linked) {
+        root.mkdir("/persist");
+        if (::symlink(persistent.c_str(), file.c_str()) != 0) std::abort();
+    }
+    writeRaw(linked ? persistent : file, kOldFile);
     const bool saved = settings::write(mini, background, path);
     bool readable = false;
     const std::string text = readWhole(file, &readable);
     if (!readable) fail("settings file gone", path);
     if (entries(dir) != 1) fail("a temporary file was left", path);
+    struct stat st;
+    if (linked && (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)))
+        fail("the link was replaced by a file", path);
+    if (linked && entries(root.path("/persist")) != 1)
+        fail("a temporary file was left beside the target", path);
     if (!saved) {
         if (text != kOldFile) fail("a refused save changed the file", text);
         return 0;

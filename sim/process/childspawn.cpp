@@ -129,6 +129,7 @@ int spawnChild(const std::vector<std::string>& argv, SpawnedChild& child) {
     SpawnAttributes attr;
     if (int rc = setUp(actions, attr, outWrite.get(), errWrite.get())) return rc;
 
+    if (int rc = emulatedStartError(argv)) return rc;         // 0 but in emulated test builds
     const std::vector<std::string> run = withEmulator(argv);  // argv itself but in emulated test builds
     std::vector<char*> args;
     args.reserve(run.size() + 1);

@@ -1,8 +1,10 @@
 #include "process/emulator.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -22,7 +24,9 @@ constexpr const char* kEmulator = nullptr;
 
 // Class, byte order and machine from an ELF file's header, or empty.
 std::string elfIdentity(const std::string& path) {
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     char header[20];
     if (!fd || ::read(fd.get(), header, sizeof header) != static_cast<ssize_t>(sizeof header)) return {};
     if (std::memcmp(header, "\177ELF", 4) != 0) return {};
@@ -46,6 +50,20 @@ std::string resolve(const std::string& name) {
 
 bool childrenEmulated() {
     return kEmulator != nullptr;
+}
+
+const char* emulatorCommand() {
+    return kEmulator ? kEmulator : "";
+}
+
+int emulatedStartError(const std::vector<std::string>& argv) {
+    if (!kEmulator || argv.empty() || argv[0].empty()) return 0;
+    const std::string program = resolve(argv[0]);
+    struct stat st;
+    if (program.empty() || ::stat(program.c_str(), &st) != 0) return ENOENT;
+    // exec runs regular files only (a FIFO would also block the header read).
+    if (!S_ISREG(st.st_mode) || ::access(program.c_str(), X_OK) != 0) return EACCES;
+    return 0;
 }
 
 std::vector<std::string> withEmulator(const std::vector<std::string>& argv) {

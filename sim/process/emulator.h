@@ -11,11 +11,20 @@ namespace sim {
 // True in a build whose children run through an emulator (SIM_CHILD_EMULATOR).
 bool childrenEmulated();
 
+// The emulator's command, blank-separated; "" in every other build.
+const char* emulatorCommand();
+
 // The argument vector to start instead of `argv`: in an emulated build, when
 // argv[0] names an executable ELF program for this build's own machine, the
 // emulator's command with `argv` after it (argv[0] kept for the child as it
 // was); otherwise, and in every other build, `argv` itself. What cannot be
 // started stays as it is, so a spawn fails the same way as without emulation.
 std::vector<std::string> withEmulator(const std::vector<std::string>& argv);
+
+// In an emulated build, the errno an exec of argv[0] would fail with (ENOENT,
+// EACCES), found before spawning: qemu-user runs posix_spawn's vfork as a
+// fork, so the spawn itself can no longer report it. 0 otherwise, and always
+// in every other build.
+int emulatedStartError(const std::vector<std::string>& argv);
 
 }  // namespace sim

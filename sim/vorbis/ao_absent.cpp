@@ -1,13 +1,31 @@
-// The decoder command where libao is not available (the s390x test build):
-// no device ever opens, so every track goes to the paced output.
+// The decoder command where libao is not available (the foreign test builds):
+// no device ever opens, so every track goes to the paced output, and the
+// command says so as it does when libao finds no device.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "ao_output.h"
 
 namespace sim {
 
-AoLibrary::AoLibrary() = default;
-AoLibrary::~AoLibrary() = default;
+AoLibrary::AoLibrary() : stderrCopy_(::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3)) {}
 
-std::unique_ptr<AoOutput> AoOutput::open(const AoLibrary&, const PcmFormat&) {
+AoLibrary::~AoLibrary() {
+    if (stderrCopy_ >= 0) ::close(stderrCopy_);
+}
+
+void AoLibrary::reportNoDevice() const {
+    if (reported_) return;
+    reported_ = true;
+    static const char kMessage[] = "vorbis: no sound device opened; playing silently in real time\n";
+    const int fd = stderrCopy_ >= 0 ? stderrCopy_ : STDERR_FILENO;
+    if (::write(fd, kMessage, sizeof kMessage - 1) < 0) {
+        // nowhere to say it
+    }
+}
+
+std::unique_ptr<AoOutput> AoOutput::open(const AoLibrary& library, const PcmFormat&) {
+    library.reportNoDevice();
     return nullptr;
 }
 

@@ -5,7 +5,6 @@
 
 #include "childrun.h"
 #include "ogg_readback.h"
-#include "process/emulator.h"
 #include "temproot.h"
 
 namespace decoder_tests {
@@ -21,8 +20,6 @@ std::string demoScript() {
 }
 
 TEST(DemoMusic, FolderHoldsOnlyPlayableTracks) {
-    if (sim::childrenEmulated())
-        GTEST_SKIP() << "the script starts the fixture maker from bash, which cannot run an emulated program";
     testing_support::TempRoot root;
     const std::string out = root.path("music/demo");  // made by the script
     const RunResult r = run({"/bin/bash", demoScript(), BUILD_DIR, out}, root.path("demo"), 60);

@@ -16,6 +16,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "process/emulator.h"
+
 extern char** environ;
 
 namespace fault {
@@ -46,6 +48,7 @@ BoxsimSession::BoxsimSession(const testing_support::TempRoot& root, const Sessio
     std::vector<std::string> args = {BOXSIM_PATH, "--root", root.dir()};
     if (options.trace) args.insert(args.end(), {"--trace", tracePath(root)});
     args.push_back(PLUGIN_PATH);
+    args = sim::withEmulator(args);  // boxsim itself but in emulated test builds
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(&a[0]);
     argv.push_back(nullptr);

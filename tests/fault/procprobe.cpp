@@ -1,6 +1,7 @@
 #include "procprobe.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,10 +16,22 @@
 namespace fault {
 namespace {
 
+// The whole of a small /proc file; empty when the process is gone. Plain read():
+// a stream's buffer throws when the process ends between the open and the read.
+std::string readProcFile(const std::string& path) {
+    std::string text;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+    ::close(fd);
+    return text;
+}
+
 // Fields of /proc/PID/stat: "pid (comm) state ppid ...", comm may hold blanks and ")".
 bool readStat(pid_t pid, ProcessInfo& info, pid_t& parent) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = readProcFile("/proc/" + std::to_string(pid) + "/stat");
     const std::size_t open = text.find('('), close = text.rfind(')');
     if (open == std::string::npos || close == std::string::npos || close + 4 >= text.size()) return false;
     info.pid = pid;
@@ -84,7 +97,7 @@ std::vector<std::string> openDescriptorsButStderrCopies(pid_t pid) {
 }
 
 long residentKb(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::istringstream in(readProcFile("/proc/" + std::to_string(pid) + "/status"));
     std::string line;
     while (std::getline(in, line))
         if (line.compare(0, 6, "VmRSS:") == 0) return std::atol(line.c_str() + 6);

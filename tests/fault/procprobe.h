@@ -28,6 +28,7 @@ std::vector<std::string> openDescriptorsButStderrCopies(pid_t pid);
 long residentKb(pid_t pid);
 
 // Polls `done` every few milliseconds for at most `limitSeconds`; returns done().
-bool eventually(const std::function<bool()>& done, double limitSeconds = 5);
+// The limits find hangs on a loaded machine; they time nothing.
+bool eventually(const std::function<bool()>& done, double limitSeconds = 10);
 
 }  // namespace fault

@@ -14,6 +14,7 @@
 
 #include "boxsim_session.h"
 #include "oggfixture.h"
+#include "process/emulator.h"
 #include "procprobe.h"
 #include "temproot.h"
 
@@ -147,6 +148,7 @@ TEST_F(Load, AQueueOfFiftyTracksToTheEnd) {
 
 // Runs a program to its end; true when it exited 0.
 bool run(std::vector<std::string> args) {
+    args = sim::withEmulator(args);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(&a[0]);
     argv.push_back(nullptr);

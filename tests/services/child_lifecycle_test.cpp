@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include "child_test_support.h"
-#include "process/emulator.h"
 #include "temproot.h"
 
 namespace {
@@ -210,9 +209,6 @@ TEST_F(ChildProcessTest, AChattyChildNeverBlocksAndAllItsOutputComesFirst) {
 }
 
 TEST_F(ChildProcessTest, AProgramThatCannotStartEndsWith127FromTheLoop) {
-    if (sim::childrenEmulated())
-        GTEST_SKIP() << "qemu-user runs posix_spawn's vfork as a fork: a failed exec is a child that "
-                        "starts and exits 127, never a start that fails";
     testing_support::TempRoot root;
     const std::string notExecutable = root.write("plain.txt", "#!/bin/sh\nexit 0\n", 0644);
     root.mkdirs("adir");

@@ -34,7 +34,11 @@ public:
     void SetUp() override {
         // qemu-user refuses this prctl; an emulated test program was made a
         // subreaper before the emulator started (cmake/subreaper_exec.c).
-        if (sim::childrenEmulated()) return;
+        if (sim::childrenEmulated()) {
+            // And the scripts the tests run start their tools through it.
+            ::setenv("CHILD_EMULATOR", sim::emulatorCommand(), 1);
+            return;
+        }
         ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     }
     void TearDown() override { EXPECT_EQ(listener->leftovers(), "") << "processes were left running"; }

@@ -26,8 +26,9 @@ public:
 std::unique_ptr<FrontEnd> makeTtyFrontEnd() {
     return std::make_unique<AbsentFrontEnd>();
 }
-std::unique_ptr<FrontEnd> makeSdlFrontEnd() {
-    return std::make_unique<AbsentFrontEnd>();
+std::unique_ptr<FrontEnd> makeSdlFrontEnd(std::string* error) {
+    if (error) *error = kLeftOut;
+    return nullptr;
 }
 
 bool writeSnapshot(const std::string&, std::string* error) {
