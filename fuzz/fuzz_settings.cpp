@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzzfail.h"
 #include "settings.h"
 #include "temproot.h"
 
@@ -24,8 +25,7 @@ namespace {
 const char* const kOldFile = "mini=1\nbackground=0\npath=/old music\n";
 
 [[noreturn]] void fail(const char* what, const std::string& detail) {
-    std::fprintf(stderr, "fuzz_settings: %s: \"%s\"\n", what, detail.c_str());
-    std::abort();
+    fuzzFail("fuzz_settings", what, detail);
 }
 
 int entries(const std::string& dir) {
@@ -58,6 +58,7 @@ void readAnyFile(const std::string& file, const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static testing_support::TempRoot root;
+    fuzzRoot() = root.dir();
     static const std::string file = root.settingsFile();
     static const std::string dir = root.path("/var/qelbar/config");
     if (size == 0) return 0;

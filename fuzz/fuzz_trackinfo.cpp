@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzzfail.h"
 #include "loop/eventloop.h"
 #include "temproot.h"
 #include "vorbisplay.h"
@@ -38,8 +39,7 @@ int openDescriptors() {
 }
 
 [[noreturn]] void fail(const char* what, const std::string& detail) {
-    std::fprintf(stderr, "fuzz_trackinfo: %s: \"%s\"\n", what, detail.c_str());
-    std::abort();
+    fuzzFail("fuzz_trackinfo", what, detail);
 }
 
 bool startsWith(const std::string& s, const std::string& prefix) {
@@ -88,6 +88,7 @@ struct Player {
     char command[1024] = {};
 
     Player() {
+        fuzzRoot() = root.dir();
         root.mkdirs("music");
         root.writeSettings("0", "0", root.path("/music"));
         // A decoder that cannot start: the container reports it at once, no child is left.

@@ -148,7 +148,10 @@ void snapshot(const std::string& path) {
 }
 
 // The front end that shows the screen, if any; boxsim ends through endBoxsim.
-std::unique_ptr<sim::FrontEnd> frontEnd;
+// Never destroyed: an exit() from inside a library (Xlib's, when the display
+// has gone) must not run the front end's teardown against that library again.
+// Every orderly way out stops it first.
+std::unique_ptr<sim::FrontEnd>& frontEnd = *new std::unique_ptr<sim::FrontEnd>;
 
 // Every way out of boxsim but the plug-in's return passes here.
 [[noreturn]] void endBoxsim(int status) {
@@ -183,6 +186,10 @@ int main(int argc, char** argv) {
     // A reader of our output that goes away is no reason to die; writes just fail.
     ::signal(SIGPIPE, SIG_IGN);
     const sim::SignalWatch endSignals(sim::EventLoop::instance(), {SIGINT, SIGTERM, SIGHUP}, endBySignal);
+    // Any other way out, such as a library's exit() (Xlib's, when the window's
+    // display goes away), ends the children's groups too. Registered after the
+    // loop exists, so it runs while the loop still does.
+    std::atexit([] { sim::endAllChildGroups(); });
 
     if (!o.root.empty()) ::setenv("QELBAR_ROOT", absolutePath(o.root).c_str(), 1);
     if (o.fontSize > 0) sim::setFontSize(o.fontSize);

@@ -76,7 +76,7 @@ TEST(SdlFrontEnd, WindowShowsTheScreenAndAKeyPlaysATrack) {
         same = equal * 100 >= total * 98;
     }
     EXPECT_TRUE(same) << "the window shows " << equalSeen << "% of the snapshot's picture; boxsim "
-                      << (boxsim.ended() ? "ended" : "runs") << "; its stderr: " << boxsim.err()
+                      << (boxsim.child().ended() ? "ended" : "runs") << "; its stderr: " << boxsim.err()
                       << "; trace: " << testing_support::readFile(box.root.path("/boxsim-trace.jsonl"));
 
     // F2 is the green key: the player starts the decoder.

@@ -11,7 +11,6 @@
 #include <stdexcept>
 
 namespace testing_support {
-namespace {
 
 void removeTree(const std::string& path) {
     struct stat st;
@@ -31,7 +30,7 @@ void removeTree(const std::string& path) {
     }
 }
 
-}  // namespace
+namespace {}  // namespace
 
 TempRoot::TempRoot() {
     const char* base = std::getenv("TMPDIR");

@@ -32,6 +32,8 @@ private:
     std::string dir_;
 };
 
+// Removes `path` and everything under it (made writable first).
+void removeTree(const std::string& path);
 // Reads a whole file; `ok` false when it does not open.
 std::string readFile(const std::string& path, bool* ok = nullptr);
 bool exists(const std::string& path);

@@ -72,6 +72,11 @@ bool SdlFrontEnd::start(KeyScript& script, std::string* error) {
     }
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // boxsim's signals stay boxsim's
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // Cairo draws the picture; the window needs no GL driver to show it. With
+    // one, Mesa's first start after a rebuild could stall the loop for long
+    // (its caches are keyed by the program), and remote displays lack it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         *error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
