@@ -1,7 +1,9 @@
 // Decoder commands that misbehave, played through boxsim and the real plug-in:
 // the GUI keeps answering, and once the track is over nothing of the command
 // is left running, no zombie and no descriptor.
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include "faultfixture.h"
 
@@ -20,10 +22,10 @@ TEST_F(DecoderFault, CommandsThatEndByThemselves) {
     for (const char* mode : {"crash", "exit"}) {
         SCOPED_TRACE(mode);
         ::unlink(logFile.c_str());
-        ::unlink(root.path("/trace.jsonl").c_str());
-        BoxsimSession box(root, withDecoder(mode));
+        ::unlink(testing_support::boxsimTracePath(root).c_str());
+        Boxsim box(root, withDecoder(mode));
         started(box);
-        box.send("green");
+        box.sendSteps("green");
         EXPECT_TRUE(eventually([&] { return decoderStarted(); }));
         EXPECT_TRUE(eventually([&] { return box.events("exit").size() == 1; })) << "the end was not reported";
         expectSettled(box);
@@ -35,11 +37,11 @@ TEST_F(DecoderFault, CommandsThatEndByThemselves) {
 // Stop (exit) on a command that ignores SIGTERM: the kill escalates, and the
 // GUI answers while it waits for the command to go.
 TEST_F(DecoderFault, StopOnACommandThatIgnoresTerm) {
-    BoxsimSession box(root, withDecoder("ignore-term"));
+    Boxsim box(root, withDecoder("ignore-term"));
     started(box);
-    box.send("green");
+    box.sendSteps("green");
     ASSERT_TRUE(eventually([&] { return decoderStarted(); }));
-    box.send("exit");
+    box.sendSteps("exit");
     EXPECT_TRUE(box.dump()) << "no answer during the kill's grace period";
     EXPECT_TRUE(eventually([&] { return !isRunning(decoderLog().starts[0].pid); }, 10))
         << "SIGKILL never came";
@@ -49,64 +51,90 @@ TEST_F(DecoderFault, StopOnACommandThatIgnoresTerm) {
 
 // ">>" deletes the container of a command that ignores SIGTERM: it must still go.
 TEST_F(DecoderFault, NextTrackOverACommandThatIgnoresTerm) {
-    BoxsimSession box(root, withDecoder("ignore-term"));
+    Boxsim box(root, withDecoder("ignore-term"));
     started(box);
-    box.send("green");
+    box.sendSteps("green");
     ASSERT_TRUE(eventually([&] { return decoderStarted(); }));
-    box.send("blue");
+    box.sendSteps("blue");
     ASSERT_TRUE(eventually([&] { return decoderStarted(2); }));
     const DecoderLog log = decoderLog();
     EXPECT_TRUE(eventually([&] { return !isRunning(log.starts[0].pid); }, 10)) << "the first track runs on";
     EXPECT_TRUE(box.dump());
-    box.send("exit");
+    box.sendSteps("exit");
     expectSettled(box);
     expectClosesCleanly(box);
 }
 
 // A command that floods its output: the GUI answers while it runs, and a stop ends it.
 TEST_F(DecoderFault, CommandThatFloodsItsOutput) {
-    BoxsimSession box(root, withDecoder("flood"));
+    Boxsim box(root, withDecoder("flood"));
     started(box);
-    box.send("green");
+    box.sendSteps("green");
     ASSERT_TRUE(eventually([&] { return decoderStarted(); }));
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(box.dump()) << "no answer while the decoder floods";
-    box.send("exit");
+    box.sendSteps("exit");
     expectSettled(box);
     expectClosesCleanly(box);
 }
+
+// A pipe for boxsim's standard error that nobody reads.
+struct UnreadPipe {
+    int reader = -1, writer = -1;
+    UnreadPipe() {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return;
+        reader = fds[0];
+        writer = fds[1];
+    }
+    ~UnreadPipe() {
+        closeReader();
+        closeWriter();
+    }
+    void closeReader() {
+        if (reader >= 0) ::close(reader);
+        reader = -1;
+    }
+    void closeWriter() {
+        if (writer >= 0) ::close(writer);
+        writer = -1;
+    }
+};
 
 // The same flood into a boxsim whose own standard error is a full pipe: the
 // copy must never block the loop. Then the pipe's reader goes: boxsim must not
 // die of SIGPIPE on the next flood.
 TEST_F(DecoderFault, FloodIntoAFullStderrPipeThenAClosedOne) {
-    SessionOptions options = withDecoder("flood");
-    options.unreadStderr = true;
-    BoxsimSession box(root, options);
+    UnreadPipe stderrPipe;
+    ASSERT_GE(stderrPipe.writer, 0);
+    BoxsimOptions options = withDecoder("flood");
+    options.errorFd = stderrPipe.writer;
+    Boxsim box(root, options);
+    stderrPipe.closeWriter();  // boxsim holds the only one
     started(box);
-    box.send("green");
+    box.sendSteps("green");
     ASSERT_TRUE(eventually([&] { return decoderStarted(); }));
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(box.dump()) << "a full standard error blocks the GUI";
-    box.send("exit");
+    box.sendSteps("exit");
     expectSettled(box);
 
-    box.closeStderrReader();
-    box.send("green");
+    stderrPipe.closeReader();
+    box.sendSteps("green");
     ASSERT_TRUE(eventually([&] { return decoderStarted(2); }));
     EXPECT_TRUE(box.dump()) << "boxsim died writing to a closed standard error";
-    box.send("exit");
+    box.sendSteps("exit");
     expectSettled(box);
-    box.send("exit");
-    ASSERT_TRUE(box.waitEnded());
-    EXPECT_EQ(box.termSignal(), 0);
-    EXPECT_EQ(box.exitStatus(), 0);
+    box.sendSteps("exit");
+    ASSERT_TRUE(box.waitOrKill());
+    EXPECT_EQ(box.child().termSignal(), 0);
+    EXPECT_EQ(box.child().exitStatus(), 0);
 }
 
 // A command that leaves a grandchild holding its pipes, which ignores
 // SIGTERM: once the command has ended, nothing of its group is left.
 TEST_F(DecoderFault, CommandThatLeavesAGrandchild) {
-    BoxsimSession box(root, withDecoder("grandchild"));
+    Boxsim box(root, withDecoder("grandchild"));
     started(box);
-    box.send("green");
+    box.sendSteps("green");
     ASSERT_TRUE(eventually([&] { return decoderLog().grandchildren.size() == 1; }));
     EXPECT_TRUE(eventually([&] { return box.events("exit").size() == 1; })) << "the end was not reported";
     EXPECT_TRUE(eventually([&] { return !isRunning(decoderLog().grandchildren[0]); }, 10))
@@ -121,15 +149,15 @@ TEST_F(DecoderFault, NothingOutlivesBoxsim) {
     for (const bool terminated : {false, true}) {
         SCOPED_TRACE(terminated ? "SIGTERM" : "steps ran out");
         ::unlink(logFile.c_str());
-        BoxsimSession box(root, withDecoder("ignore-term"));
+        Boxsim box(root, withDecoder("ignore-term"));
         started(box);
-        box.send("green");
+        box.sendSteps("green");
         ASSERT_TRUE(eventually([&] { return decoderStarted(); }));
         if (terminated)
             ::kill(box.pid(), SIGTERM);
         else
             box.closeInput();
-        ASSERT_TRUE(box.waitEnded());
+        ASSERT_TRUE(box.waitOrKill());
         EXPECT_TRUE(eventually([&] { return !isRunning(decoderLog().starts[0].pid); }, 10))
             << "the decoder outlived boxsim";
     }

@@ -8,17 +8,33 @@
 #include <string>
 #include <vector>
 
-#include "boxsim_session.h"
+#include "boxsimrun.h"
+#include "children.h"
+#include "childrun.h"
+#include "fakedecoder.h"
 #include "oggfixture.h"
-#include "procprobe.h"
 #include "temproot.h"
 
 namespace fault {
 
+using testing_support::Boxsim;
+using testing_support::BoxsimOptions;
+using testing_support::childrenOf;
+using testing_support::eventually;
+using testing_support::Json;
+using testing_support::openDescriptorsButStderrCopies;
+using DecoderLog = testing_support::FaultDecoderLog;
+using DecoderStart = testing_support::FaultDecoderStart;
+
+// True while `pid` exists and is not a zombie.
+inline bool isRunning(pid_t pid) {
+    return !testing_support::processEnded(pid);
+}
+
 class FaultTest : public ::testing::Test {
 protected:
     FaultTest() {
-        installFaultDecoder(root);
+        testing_support::installFaultDecoder(root);
         root.writeSettings("0", "0", music);
         settingsBefore = testing_support::readFile(root.settingsFile());
     }
@@ -31,16 +47,27 @@ protected:
         for (const std::string& name : names) ASSERT_TRUE(testing_support::makeOgg(music + "/" + name, spec));
     }
 
-    SessionOptions withDecoder(const std::string& mode) const {
-        SessionOptions o;
-        o.env = {"FAULT_MODE=" + mode, "FAULT_LOG=" + logFile};
+    BoxsimOptions withDecoder(const std::string& mode) const {
+        BoxsimOptions o;
+        o.env = testing_support::faultDecoderEnv(mode, logFile);
         return o;
     }
 
-    DecoderLog decoderLog() const { return readDecoderLog(logFile); }
+    DecoderLog decoderLog() const { return testing_support::readFaultDecoderLog(logFile); }
+
+    // The children of a dump's window (the last one by default) of class `cls`.
+    static std::vector<Json> children(const Json& dump, const std::string& cls, int window = -1) {
+        std::vector<Json> out;
+        const Json& windows = dump["windows"];
+        if (windows.size() == 0) return out;
+        const Json& w = windows[window < 0 ? static_cast<int>(windows.size()) - 1 : window];
+        for (const Json& c : w["children"].items())
+            if (c["class"].asString() == cls) out.push_back(c);
+        return out;
+    }
 
     // The player's first dump, and what boxsim holds then: the baseline.
-    void started(BoxsimSession& box) {
+    void started(Boxsim& box) {
         ASSERT_TRUE(box.started());
         const auto first = box.dump();
         ASSERT_TRUE(first) << box.err();
@@ -50,7 +77,7 @@ protected:
 
     // Nothing plays any more: no child of boxsim (so no zombie either), every
     // process the decoders started is gone, the descriptors are back.
-    void expectSettled(BoxsimSession& box) {
+    void expectSettled(Boxsim& box) {
         EXPECT_TRUE(eventually([&] { return childrenOf(box.pid()).empty(); })) << describeChildren(box.pid());
         const DecoderLog log = decoderLog();
         for (const DecoderStart& s : log.starts)
@@ -64,10 +91,10 @@ protected:
 
     // Closes the player (nothing may play) and checks that boxsim ended well
     // and left no process behind.
-    void expectClosesCleanly(BoxsimSession& box) {
-        box.send("exit");
-        ASSERT_TRUE(box.waitEnded()) << "boxsim did not end";
-        EXPECT_EQ(box.exitStatus(), 0) << "signal " << box.termSignal() << "\n" << box.err();
+    void expectClosesCleanly(Boxsim& box) {
+        box.sendSteps("exit");
+        ASSERT_TRUE(box.waitOrKill()) << "boxsim did not end";
+        EXPECT_EQ(box.child().exitStatus(), 0) << "signal " << box.child().termSignal() << "\n" << box.err();
         const DecoderLog log = decoderLog();
         for (const DecoderStart& s : log.starts) EXPECT_TRUE(eventually([&] { return !isRunning(s.pid); }));
         for (pid_t g : log.grandchildren)
@@ -81,8 +108,8 @@ protected:
 
     static std::string describeChildren(pid_t pid) {
         std::string out = "children:";
-        for (const ProcessInfo& c : childrenOf(pid))
-            out += " " + std::to_string(c.pid) + "(" + c.name + "," + c.state + ")";
+        for (const testing_support::ChildInfo& c : childrenOf(pid))
+            out += " " + std::to_string(c.pid) + "(" + c.command + (c.zombie ? ",Z" : "") + ")";
         return out;
     }
 

@@ -19,10 +19,10 @@ class FolderFault : public FaultTest {
 protected:
     FolderFault() { addTracks({"a.ogg", "b.ogg", "c.ogg"}); }
 
-    std::vector<std::string> listEntries(BoxsimSession& box) {
+    std::vector<std::string> listEntries(Boxsim& box) {
         const auto d = box.dump();
         if (!d) return {};
-        const auto lists = BoxsimSession::children(*d, "eListBox");
+        const auto lists = children(*d, "eListBox");
         return lists.empty() ? std::vector<std::string>{} : lists[0]["entries"].strings();
     }
 };
@@ -36,9 +36,9 @@ TEST_F(FolderFault, MusicFolderGoesWhileTheQueuePlays) {
             root.mkdirs("music");
             addTracks({"a.ogg", "b.ogg", "c.ogg"});
         }
-        BoxsimSession box(root, withDecoder("sleep:200"));
+        Boxsim box(root, withDecoder("sleep:200"));
         started(box);
-        box.send("yellow");  // the whole folder as a queue
+        box.sendSteps("yellow");  // the whole folder as a queue
         ASSERT_TRUE(eventually([&] { return decoderLog().starts.size() == 1; }));
         for (const char* name : {"a.ogg", "b.ogg", "c.ogg"}) ::unlink((music + "/" + name).c_str());
         ASSERT_EQ(::rmdir(music.c_str()), 0);
@@ -48,10 +48,10 @@ TEST_F(FolderFault, MusicFolderGoesWhileTheQueuePlays) {
         ASSERT_TRUE(eventually([&] { return box.events("exit").size() == 1; }));
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         EXPECT_TRUE(box.dump());
-        box.send("green,blue,red");
+        box.sendSteps("green,blue,red");
         EXPECT_TRUE(box.dump());
         EXPECT_EQ(decoderLog().starts.size(), 1u) << "a decoder started for a file that is gone";
-        box.send("yellow");  // scans again: nothing there
+        box.sendSteps("yellow");  // scans again: nothing there
         EXPECT_EQ(listEntries(box), std::vector<std::string>{});
         expectSettled(box);
         expectClosesCleanly(box);
@@ -62,25 +62,25 @@ TEST_F(FolderFault, MusicFolderGoesWhileTheQueuePlays) {
 }
 
 TEST_F(FolderFault, FileRemovedBetweenScanAndPlay) {
-    BoxsimSession box(root, withDecoder("hold"));
+    Boxsim box(root, withDecoder("hold"));
     started(box);
     const auto d = box.dump();
     ASSERT_TRUE(d);
-    const e2e::Json list = BoxsimSession::children(*d, "eListBox").at(0);
+    const Json list = children(*d, "eListBox").at(0);
     const std::vector<std::string> names = list["entries"].strings();
     ASSERT_EQ(names.size(), 3u);
     const std::string current = names.at(static_cast<std::size_t>(list["cursor"].asInt()));
     ASSERT_EQ(::unlink((music + "/" + current).c_str()), 0);
 
-    box.send("green");
+    box.sendSteps("green");
     EXPECT_TRUE(box.dump());
     EXPECT_TRUE(decoderLog().starts.empty()) << "a decoder started for a removed file";
-    box.send("blue");  // the next one is still there
+    box.sendSteps("blue");  // the next one is still there
     ASSERT_TRUE(eventually([&] { return decoderLog().starts.size() == 1; }));
     const std::vector<std::string> argv = decoderLog().starts[0].argv;
     ASSERT_EQ(argv.size(), 3u);
     EXPECT_NE(argv[2], music + "/" + current);
-    box.send("exit");
+    box.sendSteps("exit");
     expectSettled(box);
     expectClosesCleanly(box);
 }
@@ -91,17 +91,17 @@ TEST_F(FolderFault, DumpFolderUnusable) {
     const std::string tmp = root.path("/tmp");
     ASSERT_EQ(::rmdir(tmp.c_str()), 0);
     root.write("/tmp", "a file where the folder was");
-    BoxsimSession box(root, withDecoder("hold"));
+    Boxsim box(root, withDecoder("hold"));
     started(box);
-    box.send("green");
+    box.sendSteps("green");
     ASSERT_TRUE(eventually([&] { return decoderLog().starts.size() == 1; }));
     const auto d = box.dump();
     ASSERT_TRUE(d);
     std::vector<std::string> labels;
-    for (const e2e::Json& l : BoxsimSession::children(*d, "eLabel")) labels.push_back(l["text"].asString());
+    for (const Json& l : children(*d, "eLabel")) labels.push_back(l["text"].asString());
     EXPECT_EQ(labels, (std::vector<std::string>{"Title: ", "Artist: ", "Album: ", "Samplerate: 44100 Hz",
                                                 "Channel: 2", "Time:   0:0"}));
-    box.send("exit");
+    box.sendSteps("exit");
     expectSettled(box);
     expectClosesCleanly(box);
 }
@@ -122,11 +122,11 @@ TEST_F(FolderFault, EntriesThatAreNoRegularFiles) {
                        (std::strcpy(addr.sun_path, sockPath.c_str()),
                         ::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0);
     ::close(sock);
-    BoxsimSession box(root, withDecoder("hold"));
+    Boxsim box(root, withDecoder("hold"));
     started(box);
     const std::size_t entries = bound ? 3 : 2;
     for (std::size_t i = 0; i < entries; ++i) {
-        box.send(i == 0 ? "green" : "blue");
+        box.sendSteps(i == 0 ? "green" : "blue");
         ASSERT_TRUE(box.dump()) << "the GUI froze on entry " << i;
     }
     EXPECT_TRUE(decoderLog().starts.empty()) << "a decoder was started for something that is no file";

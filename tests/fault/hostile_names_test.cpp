@@ -89,11 +89,11 @@ TEST_F(FaultTest, HostileNamesReachTheDecoderWhole) {
     const std::vector<std::string> names = hostileNames(folder.size());
     for (const std::string& name : names) root.write(folder.substr(root.dir().size()) + "/" + name, "x");
 
-    BoxsimSession box(root, withDecoder("hold"));
+    Boxsim box(root, withDecoder("hold"));
     started(box);
     const auto d = box.dump();
     ASSERT_TRUE(d);
-    const auto lists = BoxsimSession::children(*d, "eListBox");
+    const auto lists = children(*d, "eListBox");
     ASSERT_EQ(lists.size(), 1u);
     std::vector<std::string> listed = lists[0]["entries"].strings();
     std::vector<std::string> expected;
@@ -112,12 +112,12 @@ TEST_F(FaultTest, HostileNamesReachTheDecoderWhole) {
     // waits for its decoder to have started: the next one ends it, and one
     // ended before it could write its log would be missed.
     for (std::size_t i = 0; i < names.size(); ++i) {
-        box.send("blue");
+        box.sendSteps("blue");
         ASSERT_TRUE(eventually([&] { return decoderLog().starts.size() == i + 1; }))
             << "no decoder started for press " << i + 1 << "\n"
             << box.err();
     }
-    box.send("exit");
+    box.sendSteps("exit");
     expectSettled(box);
     expectClosesCleanly(box);
 

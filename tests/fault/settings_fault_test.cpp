@@ -25,20 +25,20 @@ class SettingsFault : public FaultTest {
 protected:
     SettingsFault() { addTracks({"a.ogg"}); }
 
-    bool showsMessageBox(BoxsimSession& box) {
+    bool showsMessageBox(Boxsim& box) {
         const auto d = box.dump();
         if (!d) return false;
-        for (const e2e::Json& w : (*d)["windows"].items())
+        for (const Json& w : (*d)["windows"].items())
             if (w["class"].asString() == "eMessageBox") return true;
         return false;
     }
 
     // Opens Setup, saves; expects the failure to be shown, then goes back to the player.
-    void saveFailsVisibly(BoxsimSession& box) {
-        box.send(kOpenSetup);
-        box.send("green");
+    void saveFailsVisibly(Boxsim& box) {
+        box.sendSteps(kOpenSetup);
+        box.sendSteps("green");
         EXPECT_TRUE(showsMessageBox(box)) << "a save that failed was not reported";
-        box.send("ok");
+        box.sendSteps("ok");
         EXPECT_FALSE(showsMessageBox(box));
     }
 
@@ -49,7 +49,7 @@ protected:
 TEST_F(SettingsFault, DirectoryAtTheSettingsName) {
     ::unlink(root.settingsFile().c_str());
     ASSERT_EQ(::mkdir(root.settingsFile().c_str(), 0755), 0);
-    BoxsimSession box(root, withDecoder("exit"));
+    Boxsim box(root, withDecoder("exit"));
     started(box);
     saveFailsVisibly(box);
     struct stat st;
@@ -64,7 +64,7 @@ TEST_F(SettingsFault, DirectoryAtTheSettingsName) {
 TEST_F(SettingsFault, FifoAtTheSettingsName) {
     ::unlink(root.settingsFile().c_str());
     ASSERT_EQ(::mkfifo(root.settingsFile().c_str(), 0644), 0);
-    BoxsimSession box(root, withDecoder("exit"));
+    Boxsim box(root, withDecoder("exit"));
     started(box);
     expectSettled(box);
     expectClosesCleanly(box);
@@ -78,10 +78,10 @@ TEST_F(SettingsFault, LinkIntoPersistentStorage) {
     const std::string target = root.write("/persist/rodere_varoer.conf", settingsBefore);
     ::unlink(root.settingsFile().c_str());
     ASSERT_EQ(::symlink(target.c_str(), root.settingsFile().c_str()), 0);
-    BoxsimSession box(root, withDecoder("exit"));
+    Boxsim box(root, withDecoder("exit"));
     started(box);
-    box.send(kOpenSetup);
-    box.send("down,ok,green");  // small window on, save
+    box.sendSteps(kOpenSetup);
+    box.sendSteps("down,ok,green");  // small window on, save
     ASSERT_TRUE(box.dump());
     char link[4096] = {};
     ASSERT_GT(::readlink(root.settingsFile().c_str(), link, sizeof link - 1), 0) << "the link was replaced";
@@ -96,15 +96,15 @@ TEST_F(SettingsFault, LinkIntoPersistentStorage) {
 TEST_F(SettingsFault, FifoAtTheDecoderPlace) {
     ::unlink(root.path("/bin/vorbis").c_str());
     ASSERT_EQ(::mkfifo(root.path("/bin/vorbis").c_str(), 0755), 0);
-    BoxsimSession box(root, withDecoder("exit"));
+    Boxsim box(root, withDecoder("exit"));
     started(box);
     if (showsMessageBox(box)) {
-        box.send("ok");  // the player never starts
-        ASSERT_TRUE(box.waitEnded());
-        EXPECT_EQ(box.exitStatus(), 0) << box.err();
+        box.sendSteps("ok");  // the player never starts
+        ASSERT_TRUE(box.waitOrKill());
+        EXPECT_EQ(box.child().exitStatus(), 0) << box.err();
         return;
     }
-    box.send("green");
+    box.sendSteps("green");
     EXPECT_TRUE(eventually([&] { return box.events("exit").size() == 1; }))
         << "the failed start was not reported";
     expectSettled(box);
@@ -114,10 +114,10 @@ TEST_F(SettingsFault, FifoAtTheDecoderPlace) {
 // A medium full to the last byte, made with a file-size limit on boxsim: the
 // old settings stay whole and the failure is shown.
 TEST_F(SettingsFault, FullMedium) {
-    SessionOptions options = withDecoder("exit");
+    BoxsimOptions options = withDecoder("exit");
     options.trace = false;       // the trace would hit the limit too
     options.fileSizeLimit = 16;  // less than the three lines
-    BoxsimSession box(root, options);
+    Boxsim box(root, options);
     started(box);
     saveFailsVisibly(box);
     expectSettingsKept();
@@ -161,7 +161,7 @@ TEST_F(SettingsFault, ReadOnlyMedium) {
     ReadOnlyMount ro(configDir());
     std::string why;
     if (!ro.mountWith("rodere_varoer.conf", settingsBefore, why)) GTEST_SKIP() << why;
-    BoxsimSession box(root, withDecoder("exit"));
+    Boxsim box(root, withDecoder("exit"));
     started(box);
     saveFailsVisibly(box);
     expectSettingsKept();

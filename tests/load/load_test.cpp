@@ -3,32 +3,33 @@
 // fifty tracks played to the end. Neither may leave more than one decoder,
 // a zombie, a descriptor, or a growing resident size behind.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 
-#include "boxsim_session.h"
+#include "boxsimrun.h"
+#include "children.h"
+#include "childrun.h"
+#include "fakedecoder.h"
 #include "oggfixture.h"
-#include "process/emulator.h"
-#include "procprobe.h"
 #include "temproot.h"
 
-extern char** environ;
-
-namespace fault {
+namespace load {
 namespace {
 
+using testing_support::Boxsim;
+using testing_support::BoxsimOptions;
+using testing_support::childrenOf;
+using testing_support::eventually;
+using testing_support::openDescriptorsButStderrCopies;
+using testing_support::residentKb;
 using testing_support::TempRoot;
 
 class Load : public ::testing::Test {
 protected:
     Load() {
-        installFaultDecoder(root);
+        testing_support::installFaultDecoder(root);
         root.writeSettings("0", "0", music);
     }
 
@@ -47,9 +48,9 @@ protected:
         }
     }
 
-    SessionOptions withDecoder(const std::string& mode) const {
-        SessionOptions o;
-        o.env = {"FAULT_MODE=" + mode, "FAULT_LOG=" + root.path("/decoder.log")};
+    BoxsimOptions withDecoder(const std::string& mode) const {
+        BoxsimOptions o;
+        o.env = testing_support::faultDecoderEnv(mode, root.path("/decoder.log"));
         return o;
     }
 
@@ -58,7 +59,7 @@ protected:
     };
     static Count children(pid_t pid) {
         Count c;
-        for (const ProcessInfo& p : childrenOf(pid)) (p.state == 'Z' ? c.zombies : c.running)++;
+        for (const testing_support::ChildInfo& p : childrenOf(pid)) (p.zombie ? c.zombies : c.running)++;
         return c;
     }
 
@@ -68,7 +69,7 @@ protected:
 
 TEST_F(Load, AThousandPressesInRandomOrder) {
     addTracks(3);
-    BoxsimSession box(root, withDecoder("hold"));  // every track plays until it is ended
+    Boxsim box(root, withDecoder("hold"));  // every track plays until it is ended
     ASSERT_TRUE(box.started());
     ASSERT_TRUE(box.dump());
     const std::vector<std::string> fdsAtStart = openDescriptorsButStderrCopies(box.pid());
@@ -83,10 +84,10 @@ TEST_F(Load, AThousandPressesInRandomOrder) {
     for (int press = 1; press <= 1000; ++press) {
         const bool stop = !stopped && std::uniform_int_distribution<int>(0, 24)(rng) == 0;
         if (stop) {
-            box.send("exit");
+            box.sendSteps("exit");
             ++stops;
         } else {
-            box.send(playKeys[std::uniform_int_distribution<int>(0, 2)(rng)]);
+            box.sendSteps(playKeys[std::uniform_int_distribution<int>(0, 2)(rng)]);
             ++plays;
         }
         stopped = stop;
@@ -100,7 +101,7 @@ TEST_F(Load, AThousandPressesInRandomOrder) {
                 << children(box.pid()).zombies << " zombies";
         }
     }
-    box.send("exit");  // the last press was a play key: stop it
+    box.sendSteps("exit");  // the last press was a play key: stop it
     ASSERT_TRUE(box.dump());
     EXPECT_TRUE(eventually([&] { return childrenOf(box.pid()).empty(); }));
     EXPECT_EQ(openDescriptorsButStderrCopies(box.pid()), fdsAtStart);
@@ -108,25 +109,25 @@ TEST_F(Load, AThousandPressesInRandomOrder) {
     EXPECT_EQ(box.events("spawn").size(), static_cast<std::size_t>(plays));
     std::printf("presses: %d plays, %d stops; descriptors %zu at start, %zu at end\n", plays, stops + 1,
                 fdsAtStart.size(), openDescriptorsButStderrCopies(box.pid()).size());
-    box.send("exit");
-    ASSERT_TRUE(box.waitEnded());
-    EXPECT_EQ(box.exitStatus(), 0) << box.err();
+    box.sendSteps("exit");
+    ASSERT_TRUE(box.waitOrKill());
+    EXPECT_EQ(box.child().exitStatus(), 0) << box.err();
 }
 
 TEST_F(Load, AQueueOfFiftyTracksToTheEnd) {
     addTracks(50);
-    SessionOptions options = withDecoder("sleep:20");
+    BoxsimOptions options = withDecoder("sleep:20");
     // Under AddressSanitizer freed memory is held back to catch late uses, which
     // grows the resident size on its own; here it is handed back at once.
     const char* asan = std::getenv("ASAN_OPTIONS");
     options.env.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
                           ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0");
-    BoxsimSession box(root, options);
+    Boxsim box(root, options);
     ASSERT_TRUE(box.started());
     ASSERT_TRUE(box.dump());
     const std::vector<std::string> fdsAtStart = openDescriptorsButStderrCopies(box.pid());
 
-    box.send("yellow");
+    box.sendSteps("yellow");
     // The first tracks warm up what is made once (the loader, the allocator's pools).
     const auto exits = [&] { return box.events("exit").size(); };
     ASSERT_TRUE(eventually([&] { return exits() >= 5; }, 30));
@@ -141,23 +142,9 @@ TEST_F(Load, AQueueOfFiftyTracksToTheEnd) {
         << "resident size grew from " << rssAfterFive << " to " << rssAtEnd << " kB over 45 tracks";
     std::printf("queue of 50: resident %ld kB after 5 tracks, %ld kB after 50; descriptors %zu, %zu\n",
                 rssAfterFive, rssAtEnd, fdsAtStart.size(), openDescriptorsButStderrCopies(box.pid()).size());
-    box.send("exit");
-    ASSERT_TRUE(box.waitEnded());
-    EXPECT_EQ(box.exitStatus(), 0) << box.err();
-}
-
-// Runs a program to its end; true when it exited 0.
-bool run(std::vector<std::string> args) {
-    args = sim::withEmulator(args);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    box.sendSteps("exit");
+    ASSERT_TRUE(box.waitOrKill());
+    EXPECT_EQ(box.child().exitStatus(), 0) << box.err();
 }
 
 // A chained file whose third link is broken (a bit flip with true page
@@ -166,34 +153,37 @@ bool run(std::vector<std::string> args) {
 // resident size must stay flat.
 TEST_F(Load, ABrokenChainPlayedTwoHundredTimes) {
     const std::string seeds = root.path("/seeds");
-    ASSERT_TRUE(run({"/bin/bash", FUZZ_DIR "/make-seeds", TOOLS_DIR, seeds}));
+    const testing_support::RunResult seeded =
+        testing_support::run({"/bin/bash", FUZZ_DIR "/make-seeds", TOOLS_DIR, seeds},
+                             root.path("/make-seeds"), testing_support::kBoxsimLimitSeconds * 4);
+    ASSERT_EQ(seeded.exitCode, 0) << seeded.err;
     root.write("/music/broken.ogg", testing_support::readFile(seeds + "/chain-link2-flip3"));
-    SessionOptions options = withDecoder("hold");
+    BoxsimOptions options = withDecoder("hold");
     const char* asan = std::getenv("ASAN_OPTIONS");
     options.env.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
                           ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0");
     // The library's own leak of the first open is left out of a sanitizer's
     // report at the end (found from boxsim's folder); what grows is measured here.
     options.env.push_back("LSAN_OPTIONS=suppressions=fuzz/lsan.supp");
-    BoxsimSession box(root, options);
+    Boxsim box(root, options);
     ASSERT_TRUE(box.started());
     ASSERT_TRUE(box.dump());
-    for (int i = 0; i < 10; ++i) box.send("green");
+    for (int i = 0; i < 10; ++i) box.sendSteps("green");
     ASSERT_TRUE(box.dump());
     const long rssAfterTen = residentKb(box.pid());
-    for (int i = 10; i < 200; ++i) box.send("green");
+    for (int i = 10; i < 200; ++i) box.sendSteps("green");
     ASSERT_TRUE(box.dump());
     const long rssAtEnd = residentKb(box.pid());
     std::printf("broken chain played 200 times: resident %ld kB after 10, %ld kB after 200\n", rssAfterTen,
                 rssAtEnd);
     EXPECT_LT(rssAtEnd - rssAfterTen, 2048)
         << "resident size grew from " << rssAfterTen << " to " << rssAtEnd << " kB over 190 plays";
-    box.send("exit");
+    box.sendSteps("exit");
     EXPECT_TRUE(eventually([&] { return childrenOf(box.pid()).empty(); }));
-    box.send("exit");
-    ASSERT_TRUE(box.waitEnded());
-    EXPECT_EQ(box.exitStatus(), 0) << box.err();
+    box.sendSteps("exit");
+    ASSERT_TRUE(box.waitOrKill());
+    EXPECT_EQ(box.child().exitStatus(), 0) << box.err();
 }
 
 }  // namespace
-}  // namespace fault
+}  // namespace load

@@ -5,10 +5,6 @@
 namespace testing_support {
 namespace {
 
-std::string tracePath(const TempRoot& root) {
-    return root.path("/boxsim-trace.jsonl");
-}
-
 std::vector<Json> parseLines(const std::string& text, const char* what) {
     std::vector<Json> out;
     for (const std::string& line : lines(text)) {
@@ -27,16 +23,22 @@ ChildOptions childOptions(const BoxsimOptions& options) {
     child.inputPipe = true;
     child.env = options.env;
     child.errorFd = options.errorFd;
+    child.fileSizeLimit = options.fileSizeLimit;
+    child.outputPipe = options.fileSizeLimit >= 0;
     return child;
+}
+
+std::vector<Json> named(const std::vector<Json>& trace, const std::string& ev) {
+    std::vector<Json> out;
+    for (const Json& e : trace)
+        if (e["ev"].asString() == ev) out.push_back(e);
+    return out;
 }
 
 }  // namespace
 
 std::vector<Json> BoxsimResult::events(const std::string& ev) const {
-    std::vector<Json> out;
-    for (const Json& e : trace)
-        if (e["ev"].asString() == ev) out.push_back(e);
-    return out;
+    return named(trace, ev);
 }
 
 std::string BoxsimResult::eventNames() const {
@@ -45,9 +47,13 @@ std::string BoxsimResult::eventNames() const {
     return "trace: [" + out + "]";
 }
 
+std::string boxsimTracePath(const TempRoot& root) {
+    return root.path("/boxsim-trace.jsonl");
+}
+
 std::vector<std::string> boxsimArgv(const TempRoot& root, const std::vector<std::string>& args, bool trace) {
     std::vector<std::string> argv = {BOXSIM_PATH, "--root", root.dir()};
-    if (trace) argv.insert(argv.end(), {"--trace", tracePath(root)});
+    if (trace) argv.insert(argv.end(), {"--trace", boxsimTracePath(root)});
     argv.insert(argv.end(), args.begin(), args.end());
     argv.push_back(PLUGIN_PATH);
     return argv;
@@ -69,6 +75,35 @@ bool Boxsim::readLine(std::string* line, double limitSeconds) {
     return true;
 }
 
+void Boxsim::sendSteps(const std::string& steps) {
+    std::string text;
+    size_t start = 0;
+    for (size_t comma; (comma = steps.find(',', start)) != std::string::npos; start = comma + 1)
+        text += steps.substr(start, comma - start) + "\n";
+    text += steps.substr(start) + "\n";
+    if (!send(text)) ADD_FAILURE() << "boxsim no longer reads its steps";
+}
+
+std::optional<Json> Boxsim::dump(double limitSeconds) {
+    send("dump\n");
+    std::string line;
+    if (!readLine(&line, limitSeconds)) {
+        ADD_FAILURE() << "no answer to a dump step: the GUI does not answer";
+        return std::nullopt;
+    }
+    Json value;
+    std::string error;
+    if (!Json::parse(line, &value, &error)) {
+        ADD_FAILURE() << "dump is no JSON (" << error << "): " << line;
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::vector<Json> Boxsim::events(const std::string& ev) const {
+    return named(parseLines(readFile(boxsimTracePath(root_)), "trace"), ev);
+}
+
 bool Boxsim::waitOrKill(double limitSeconds) {
     endedByItself_ = child_.waitOrKill(limitSeconds);
     return endedByItself_;
@@ -82,7 +117,7 @@ BoxsimResult Boxsim::result() const {
     r.out = child_.out();
     r.err = child_.err();
     r.dumps = parseLines(r.out, "standard output");
-    r.trace = parseLines(readFile(tracePath(root_)), "trace");
+    r.trace = parseLines(readFile(boxsimTracePath(root_)), "trace");
     return r;
 }
 

@@ -6,6 +6,7 @@
 // standard output and error, and the --trace file, each line as JSON.
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct BoxsimOptions {
     bool trace = true;              // --trace ROOT/boxsim-trace.jsonl
     std::vector<std::string> env;   // "NAME=VALUE" for its environment
     int errorFd = -1;               // its standard error; else ROOT/boxsim.err
+    // RLIMIT_FSIZE, a full medium (see ChildOptions); its standard output is
+    // then a pipe, which the limit leaves alone. Mind the trace: it is a file.
+    long long fileSizeLimit = -1;
 };
 
 struct BoxsimResult {
@@ -38,6 +42,9 @@ struct BoxsimResult {
     // The "ev" names of the whole trace, in order (for failure messages).
     std::string eventNames() const;
 };
+
+// Where --trace writes (it appends).
+std::string boxsimTracePath(const TempRoot& root);
 
 // boxsim [--root ROOT --trace ROOT/boxsim-trace.jsonl] ARGS... PLUGIN.so
 std::vector<std::string> boxsimArgv(const TempRoot& root, const std::vector<std::string>& args,
@@ -55,6 +62,9 @@ public:
 
     // Writes `text` to its standard input as it is (steps end with a line feed).
     bool send(const std::string& text) { return child_.writeInput(text); }
+    // Writes comma-separated steps, as --keys takes them, one a line; a
+    // boxsim that no longer reads them fails the test.
+    void sendSteps(const std::string& steps);
     // Ends its standard input: the steps have run out.
     void closeInput() { child_.closeInput(); }
     void sendSignal(int sig) const { child_.sendSignal(sig); }
@@ -62,6 +72,11 @@ public:
     // The next line of its standard output, once it is whole; false when none
     // came within the limit or it ended first.
     bool readLine(std::string* line, double limitSeconds = kBoxsimLimitSeconds);
+    // Sends a dump step and reads its answer; nothing when none came within
+    // the limit or it is no JSON (the test has then failed).
+    std::optional<Json> dump(double limitSeconds = kBoxsimLimitSeconds);
+    // The trace events so far whose "ev" is `ev`, in order.
+    std::vector<Json> events(const std::string& ev) const;
     // True once it has ended by itself; at the limit it is killed (false).
     bool waitOrKill(double limitSeconds = kBoxsimLimitSeconds);
     // Whether it has ended by now; it is not waited for.

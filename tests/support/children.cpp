@@ -5,9 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 
 #include "childrun.h"
 #include "temproot.h"
@@ -123,7 +125,47 @@ bool processGone(pid_t pid) {
 
 bool processEnded(pid_t pid) {
     ProcStat st;
-    return !readStat(pid, &st) || st.state == 'Z';
+    return !readStat(pid, &st) || st.state == 'Z' || st.state == 'X';
+}
+
+std::vector<std::string> openDescriptors(pid_t pid) {
+    std::vector<std::string> out;
+    const std::string dir = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return out;
+    while (dirent* e = ::readdir(d)) {
+        if (e->d_name[0] == '.') continue;
+        char target[4096];
+        const ssize_t n = ::readlink((dir + "/" + e->d_name).c_str(), target, sizeof target - 1);
+        target[n < 0 ? 0 : n] = '\0';
+        out.push_back(std::string(e->d_name) + " " + target);
+    }
+    ::closedir(d);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<std::string> openDescriptorsButStderrCopies(pid_t pid) {
+    const std::vector<std::string> all = openDescriptors(pid);
+    std::string stderrTarget;
+    for (const std::string& d : all)
+        if (d.compare(0, 2, "2 ") == 0) stderrTarget = d.substr(2);
+    std::vector<std::string> out;
+    for (const std::string& d : all) {
+        const size_t blank = d.find(' ');
+        if (d.compare(0, 2, "2 ") != 0 && !stderrTarget.empty() && d.substr(blank + 1) == stderrTarget)
+            continue;
+        out.push_back(d);
+    }
+    return out;
+}
+
+long residentKb(pid_t pid) {
+    std::istringstream in(readFile("/proc/" + std::to_string(pid) + "/status"));
+    std::string line;
+    while (std::getline(in, line))
+        if (line.compare(0, 6, "VmRSS:") == 0) return std::atol(line.c_str() + 6);
+    return -1;
 }
 
 }  // namespace testing_support

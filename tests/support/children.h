@@ -1,6 +1,7 @@
 #pragma once
 // Processes as /proc tells of them, for tests that must not trust the host's
-// own bookkeeping: what a test left running, a process's children, a group.
+// own bookkeeping: what a test left running, a process's children, a group,
+// the descriptors a process holds and its resident size.
 #include <sys/types.h>
 
 #include <string>
@@ -33,5 +34,14 @@ std::vector<ChildInfo> endChildren(double graceSeconds = 2.0);
 bool processGone(pid_t pid);
 // True when `pid` is gone or a zombie.
 bool processEnded(pid_t pid);
+
+// The targets of the process's open descriptors, "FD TARGET" ("2 pipe:[123]",
+// "0 /dev/null"...), sorted.
+std::vector<std::string> openDescriptors(pid_t pid);
+// The same, less the copies of its standard error beyond descriptor 2: a host
+// may open one for itself at its first message and keep it for the whole run.
+std::vector<std::string> openDescriptorsButStderrCopies(pid_t pid);
+// VmRSS in kilobytes, -1 when unknown.
+long residentKb(pid_t pid);
 
 }  // namespace testing_support

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,14 +78,30 @@ bool pauseUntil(double deadline) {
     return true;
 }
 
+bool eventually(const std::function<bool()>& done, double limitSeconds) {
+    const double deadline = monotonicSeconds() + limitSeconds;
+    while (!done())
+        if (!pauseUntil(deadline)) return done();
+    return true;
+}
+
 ChildRun::ChildRun(const std::vector<std::string>& argv, const std::string& outputPrefix,
                    const ChildOptions& options)
     : outPath_(outputPrefix.empty() ? "" : outputPrefix + ".out"),
       errPath_(outputPrefix.empty() ? "" : outputPrefix + ".err") {
     ignoreSigpipeOnce();
     if (argv.empty()) return;
-    int input[2] = {-1, -1};
+    int input[2] = {-1, -1}, output[2] = {-1, -1};
     if (options.inputPipe && ::pipe2(input, O_CLOEXEC) != 0) return;
+    if (options.outputPipe && ::pipe2(output, O_CLOEXEC | O_NONBLOCK) != 0) {
+        if (options.inputPipe) {
+            ::close(input[0]);
+            ::close(input[1]);
+        }
+        return;
+    }
+    // The child's end blocks as a standard output does; only ours reads without waiting.
+    if (options.outputPipe) ::fcntl(output[1], F_SETFL, 0);
 
     SpawnSetup setup;
     const bool terminal = !options.terminal.empty();
@@ -97,7 +114,9 @@ ChildRun::ChildRun(const std::vector<std::string>& argv, const std::string& outp
             posix_spawn_file_actions_adddup2(&setup.actions, input[0], STDIN_FILENO);
         else
             posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        if (!outPath_.empty())
+        if (options.outputPipe)
+            posix_spawn_file_actions_adddup2(&setup.actions, output[1], STDOUT_FILENO);
+        else if (!outPath_.empty())
             posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, outPath_.c_str(),
                                              O_WRONLY | O_CREAT | O_TRUNC, 0644);
     }
@@ -112,6 +131,7 @@ ChildRun::ChildRun(const std::vector<std::string>& argv, const std::string& outp
     sigset_t defaults, mask;
     sigfillset(&defaults);
     if (options.termIgnored) sigdelset(&defaults, SIGTERM);
+    if (options.fileSizeLimit >= 0) sigdelset(&defaults, SIGXFSZ);
     sigemptyset(&mask);
     if (options.termBlocked) sigaddset(&mask, SIGTERM);
     posix_spawnattr_setsigdefault(&setup.attr, &defaults);
@@ -131,14 +151,33 @@ ChildRun::ChildRun(const std::vector<std::string>& argv, const std::string& outp
     }, previous{};
     ignore.sa_handler = SIG_IGN;
     if (options.termIgnored) ::sigaction(SIGTERM, &ignore, &previous);
+    // Neither has a spawn attribute either: the limit and the ignored SIGXFSZ
+    // are the test program's own for the moment of the spawn.
+    struct sigaction previousXfsz {};
+    rlimit previousLimit{};
+    if (options.fileSizeLimit >= 0) {
+        ::sigaction(SIGXFSZ, &ignore, &previousXfsz);
+        ::getrlimit(RLIMIT_FSIZE, &previousLimit);
+        rlimit limit = previousLimit;
+        limit.rlim_cur = static_cast<rlim_t>(options.fileSizeLimit);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
     startedAt_ = monotonicSeconds();
     pid_t pid = -1;
     if (::posix_spawn(&pid, argp[0], &setup.actions, &setup.attr, argp.data(), envp.data()) == 0) pid_ = pid;
+    if (options.fileSizeLimit >= 0) {
+        ::setrlimit(RLIMIT_FSIZE, &previousLimit);
+        ::sigaction(SIGXFSZ, &previousXfsz, nullptr);
+    }
     if (options.termIgnored) ::sigaction(SIGTERM, &previous, nullptr);
 
     if (options.inputPipe) {
         ::close(input[0]);
         inputFd_ = input[1];
+    }
+    if (options.outputPipe) {
+        ::close(output[1]);
+        outputFd_ = output[0];
     }
     if (pid_ <= 0) closeInput();
 }
@@ -146,6 +185,14 @@ ChildRun::ChildRun(const std::vector<std::string>& argv, const std::string& outp
 ChildRun::~ChildRun() {
     closeInput();
     if (pid_ > 0 && !ended_) killAndReap();
+    if (outputFd_ >= 0) ::close(outputFd_);
+}
+
+void ChildRun::drainOutput() const {
+    char buf[65536];
+    ssize_t n;
+    while (outputFd_ >= 0 && ((n = ::read(outputFd_, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)))
+        if (n > 0) output_.append(buf, static_cast<size_t>(n));
 }
 
 void ChildRun::killAndReap() {
@@ -188,8 +235,11 @@ bool ChildRun::reapIfEnded() {
 
 bool ChildRun::waitFor(double limitSeconds) {
     const double deadline = monotonicSeconds() + limitSeconds;
-    while (!reapIfEnded())
+    // A child writing to a pipe nobody drained would never get to its end.
+    while (!reapIfEnded()) {
+        drainOutput();
         if (!pauseUntil(deadline)) return false;
+    }
     return pid_ > 0;
 }
 
@@ -212,6 +262,10 @@ int ChildRun::termSignal() const {
 }
 
 std::string ChildRun::out() const {
+    if (outputFd_ >= 0) {
+        drainOutput();
+        return output_;
+    }
     return outPath_.empty() ? std::string() : readFile(outPath_);
 }
 

@@ -7,6 +7,7 @@
 // object goes is killed with its group and reaped.
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,12 @@ struct ChildOptions {
     bool termIgnored = false;      // start with SIGTERM ignored
     bool inputPipe = false;        // standard input a pipe (writeInput); else /dev/null
     int errorFd = -1;              // standard error goes to this descriptor, not to PREFIX.err
+    // Standard output a pipe drained as the test waits and reads (out()), not
+    // PREFIX.out: the way for a child that may not grow a file (fileSizeLimit).
+    bool outputPipe = false;
+    // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored: writes past it fail with
+    // EFBIG, as on a full medium. -1: the test program's own limit.
+    long long fileSizeLimit = -1;
     // A terminal's device (a pseudo-terminal's slave): standard input and output
     // are that terminal, in a session of its own as a terminal's shell gives.
     std::string terminal = {};
@@ -63,9 +70,12 @@ public:
 private:
     bool reapIfEnded();  // non-blocking
     void killAndReap();
+    void drainOutput() const;  // what the output pipe holds, into output_
 
     pid_t pid_ = -1;
     int inputFd_ = -1;
+    mutable int outputFd_ = -1;  // the output pipe's reading end
+    mutable std::string output_;
     bool ended_ = false;
     int status_ = 0;
     double startedAt_ = 0;
@@ -86,6 +96,9 @@ RunResult run(const std::vector<std::string>& argv, const std::string& outputPre
 double monotonicSeconds();
 // Sleeps a few milliseconds; false once `deadline` (monotonicSeconds) has passed.
 bool pauseUntil(double deadline);
+// Polls `done` until it holds, at most `limitSeconds`; returns done(). The
+// limits find hangs on a loaded machine; they time nothing.
+bool eventually(const std::function<bool()>& done, double limitSeconds = 10);
 
 template <typename Pred>
 bool ChildRun::waitForOutput(Pred predicate, double limitSeconds) {

@@ -1,5 +1,6 @@
 #include "fakedecoder.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -91,6 +92,40 @@ std::vector<std::string> FakeDecoder::files() const {
     std::vector<std::string> files;
     for (const Run& run : runs()) files.push_back(run.argv.size() > 2 ? run.argv[2] : "");
     return files;
+}
+
+FaultDecoderLog readFaultDecoderLog(const std::string& path) {
+    FaultDecoderLog log;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string kind;
+        words >> kind;
+        if (kind == "grandchild") {
+            pid_t pid = 0;
+            words >> pid;
+            log.grandchildren.push_back(pid);
+        } else if (kind == "start") {
+            FaultDecoderStart start;
+            words >> start.pid >> start.pgid;
+            std::string h;
+            while (words >> h) start.argv.push_back(unhex(h));
+            log.starts.push_back(std::move(start));
+        }
+    }
+    return log;
+}
+
+void installFaultDecoder(const TempRoot& root) {
+    const std::string at = root.path("/bin/vorbis");
+    ::unlink(at.c_str());
+    if (::symlink(TOOLS_DIR "/fault_decoder", at.c_str()) != 0)
+        ADD_FAILURE() << "cannot install the fault decoder";
+}
+
+std::vector<std::string> faultDecoderEnv(const std::string& mode, const std::string& log) {
+    return {"FAULT_MODE=" + mode, "FAULT_LOG=" + log};
 }
 
 }  // namespace testing_support

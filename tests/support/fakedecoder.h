@@ -1,6 +1,9 @@
 #pragma once
-// The tests' decoder command: installed as the box's /bin/vorbis, it records
-// every start with its argument vector and the times it started and ended.
+// The tests' decoder commands: installed as the box's /bin/vorbis, they record
+// every start with its argument vector. The fake plays as told through the
+// test's environment; fault_decoder misbehaves as $FAULT_MODE says.
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -37,5 +40,21 @@ private:
     std::string holdFile_;
     std::string command_;
 };
+
+// fault_decoder's log ($FAULT_LOG): one entry per start.
+struct FaultDecoderStart {
+    pid_t pid = 0, pgid = 0;
+    std::vector<std::string> argv;
+};
+struct FaultDecoderLog {
+    std::vector<FaultDecoderStart> starts;
+    std::vector<pid_t> grandchildren;
+};
+FaultDecoderLog readFaultDecoderLog(const std::string& path);
+
+// Installs fault_decoder as the root's /bin/vorbis.
+void installFaultDecoder(const TempRoot& root);
+// Its environment: what it does, and where it logs.
+std::vector<std::string> faultDecoderEnv(const std::string& mode, const std::string& log);
 
 }  // namespace testing_support

@@ -55,8 +55,3 @@ private:
 };
 
 }  // namespace testing_support
-
-// The fault and load suites name the reader by the suite it was first written for.
-namespace e2e {
-using testing_support::Json;
-}  // namespace e2e
