@@ -93,6 +93,14 @@ ChildRun::ChildRun(const std::vector<std::string>& argv, const std::string& outp
     if (argv.empty()) return;
     int input[2] = {-1, -1}, output[2] = {-1, -1};
     if (options.inputPipe && ::pipe2(input, O_CLOEXEC) != 0) return;
+    // The output files are emptied here as well as by the child's file actions:
+    // under an emulator the spawn can return before the child has run them, and
+    // a reader must never see a previous run's output in the meantime.
+    for (const std::string* path : {&outPath_, &errPath_})
+        if (!path->empty()) {
+            const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (fd >= 0) ::close(fd);
+        }
     if (options.outputPipe && ::pipe2(output, O_CLOEXEC | O_NONBLOCK) != 0) {
         if (options.inputPipe) {
             ::close(input[0]);
