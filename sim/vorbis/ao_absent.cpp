@@ -14,16 +14,6 @@ AoLibrary::~AoLibrary() {
     if (stderrCopy_ >= 0) ::close(stderrCopy_);
 }
 
-void AoLibrary::reportNoDevice() const {
-    if (reported_) return;
-    reported_ = true;
-    static const char kMessage[] = "vorbis: no sound device opened; playing silently in real time\n";
-    const int fd = stderrCopy_ >= 0 ? stderrCopy_ : STDERR_FILENO;
-    if (::write(fd, kMessage, sizeof kMessage - 1) < 0) {
-        // nowhere to say it
-    }
-}
-
 std::unique_ptr<AoOutput> AoOutput::open(const AoLibrary& library, const PcmFormat&) {
     library.reportNoDevice();
     return nullptr;

@@ -12,17 +12,6 @@ AoLibrary::AoLibrary() : stderrCopy_(::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3))
     ao_initialize();
 }
 
-void AoLibrary::reportNoDevice() const {
-    if (reported_) return;
-    reported_ = true;
-    // Even in job mode: a person who hears nothing should learn why.
-    static const char kMessage[] = "vorbis: no sound device opened; playing silently in real time\n";
-    const int fd = stderrCopy_ >= 0 ? stderrCopy_ : STDERR_FILENO;
-    if (::write(fd, kMessage, sizeof kMessage - 1) < 0) {
-        // nowhere to say it
-    }
-}
-
 // No ao_shutdown: it unloads the driver plug-ins and with them the sound
 // system's library, whose global configuration cache would then be lost
 // memory (and a leak report under the sanitizers). The library lives until
