@@ -6,8 +6,6 @@
 // most names of a music folder are neither.
 #include <cstring>
 
-#include "estring.h"
-
 namespace namematch {
 
 // "." and ".." themselves, compared with their terminating NUL, so names that
@@ -41,18 +39,6 @@ inline Kinds classify(const char* name) {
 
 inline bool isMusic(const char* name) {
     return classify(name).music;
-}
-
-inline bool isPicture(const char* name) {
-    return classify(name).picture;
-}
-
-inline bool isMusic(const eString& name) {
-    return isMusic(name.c_str());
-}
-
-inline bool isPicture(const eString& name) {
-    return isPicture(name.c_str());
 }
 
 }  // namespace namematch

@@ -64,13 +64,10 @@ void vorbisplay::playall() {
     dirStream dir(path.c_str());
     if (dir) {
         fbClass::getInstance()->lock();
-        eString upper;
         while (dirent* entry = dir.next()) {
             const char* name = entry->d_name;
-            if (namematch::isDotEntry(name)) continue;
-            upper.assign(name);
-            upper.upper();
-            if (!namematch::isMusic(upper)) continue;
+            // The caseless test is the upper-cased name's, without a copy of it.
+            if (namematch::isDotEntry(name) || !namematch::isMusic(name)) continue;
             // Only regular files (links followed), as play() takes only those:
             // a directory or FIFO queued would end the chain when its turn comes.
             struct stat st;
