@@ -68,10 +68,10 @@ std::string self() {
 void timeRows(int pairs, double seconds) {
     testing_support::TempRoot root;  // sets VORBIS_NO_AUDIO: the decoder paces itself
     const std::string track = root.path("track.ogg");
-    testing_support::OggSpec spec;
-    spec.seconds = seconds;
-    spec.toneHz = 440;
-    if (!testing_support::makeOgg(track, spec)) fail("cannot make the track");
+    testing_support::OggTrack want;
+    want.seconds = seconds;
+    want.toneHz = 440;
+    if (!testing_support::makeOgg(track, want)) fail("cannot make the track");
 
     std::vector<pid_t> decoders;
     const double started = bench::seconds(CLOCK_MONOTONIC);

@@ -73,12 +73,12 @@ struct Box {
         root.mkdirs("music");
         if (linkTrue && ::symlink("/bin/true", command.c_str()) != 0) fail("cannot link " + command);
         root.writeSettings("0", "0", root.path("music"));
-        testing_support::OggSpec spec;
-        spec.seconds = 30;
-        spec.toneHz = 440;
-        spec.comments = {"TITLE=Bench Title", "ARTIST=Bench Artist", "ALBUM=Bench Album", "DATE=2026",
+        testing_support::OggTrack want;
+        want.seconds = 30;
+        want.toneHz = 440;
+        want.comments = {"TITLE=Bench Title", "ARTIST=Bench Artist", "ALBUM=Bench Album", "DATE=2026",
                          "TRACKNUMBER=1"};
-        if (!testing_support::makeOgg(track, spec)) fail("cannot make " + track);
+        if (!testing_support::makeOgg(track, want)) fail("cannot make " + track);
     }
 };
 
@@ -381,12 +381,12 @@ int gap(int tracks) {
     testing_support::FakeDecoder decoder(box.root);
     decoder.lifetimeMs(0);
     ::unlink(box.track.c_str());
-    testing_support::OggSpec spec;
-    spec.seconds = 0.1;
+    testing_support::OggTrack want;
+    want.seconds = 0.1;
     for (int i = 0; i < tracks; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "music/%02d.ogg", i);
-        if (!testing_support::makeOgg(box.root.path(name), spec)) fail("cannot make a track");
+        if (!testing_support::makeOgg(box.root.path(name), want)) fail("cannot make a track");
     }
     testing_support::resetHost();
     char command[1024] = {};

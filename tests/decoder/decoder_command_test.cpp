@@ -9,7 +9,7 @@
 #include "oggfixture.h"
 #include "temproot.h"
 
-using testing_support::OggSpec;
+using testing_support::OggTrack;
 
 namespace decoder_tests {
 namespace {
@@ -25,13 +25,13 @@ class DecoderCommand : public ::testing::Test {
 protected:
     std::string fixture(const std::string& name, int rate, int channels, double seconds,
                         std::vector<std::string> comments = {}) {
-        OggSpec spec;
-        spec.rate = rate;
-        spec.channels = channels;
-        spec.seconds = seconds;
-        spec.comments = std::move(comments);
+        OggTrack want;
+        want.rate = rate;
+        want.channels = channels;
+        want.seconds = seconds;
+        want.comments = std::move(comments);
         const std::string path = root.path(name);
-        EXPECT_TRUE(testing_support::makeOgg(path, spec));
+        EXPECT_TRUE(testing_support::makeOgg(path, want));
         return path;
     }
     RunResult vorbis(const std::vector<std::string>& args, double limitSeconds = 10,
@@ -57,7 +57,7 @@ TEST_F(DecoderCommand, PlaysForTheLengthOfTheTrack) {
 TEST_F(DecoderCommand, ChainedStreamsEachTakeTheirOwnLength) {
     // Stereo at 44100 Hz, then mono at 8000 Hz: pacing the second half at the
     // first half's format would end it in a twentieth of its time.
-    OggSpec first;
+    OggTrack first;
     first.seconds = 0.5;
     const std::string a = root.path("a.ogg"), b = root.path("b.ogg");
     ASSERT_TRUE(testing_support::makeOgg(a, first));

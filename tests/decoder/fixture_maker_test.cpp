@@ -7,7 +7,7 @@
 #include "oggfixture.h"
 #include "temproot.h"
 
-using testing_support::OggSpec;
+using testing_support::OggTrack;
 
 namespace decoder_tests {
 namespace {
@@ -17,12 +17,12 @@ using testing_support::RunResult;
 
 struct FixtureCase {
     const char* name;
-    OggSpec spec;
+    OggTrack want;
     long long expectedTotal;
 };
 
-OggSpec spec(int rate, int channels, double seconds, long samples, std::vector<std::string> comments = {}) {
-    OggSpec s;
+OggTrack want(int rate, int channels, double seconds, long samples, std::vector<std::string> comments = {}) {
+    OggTrack s;
     s.rate = rate;
     s.channels = channels;
     s.seconds = seconds;
@@ -34,16 +34,16 @@ OggSpec spec(int rate, int channels, double seconds, long samples, std::vector<s
 TEST(FixtureMaker, FilesReadBackExactly) {
     const std::string longComment = "DESCRIPTION=" + std::string(5000, 'x');
     const FixtureCase cases[] = {
-        {"defaults: one second of stereo", OggSpec{}, 44100},
-        {"seconds rounded to samples", spec(22050, 1, 0.5, -1), 11025},
-        {"one sample", spec(8000, 1, 0, 1, {"title=Tiny"}), 1},
-        {"no samples at all", spec(11025, 2, 0, 0), 0},
-        {"odd count, six channels", spec(48000, 6, 0, 48001), 48001},
-        {"samples override seconds", spec(44100, 2, 9.0, 12345), 12345},
-        {"200 s of mono at 8000 Hz", spec(8000, 1, 200, -1), 1600000},
-        {"185.5 s at a very low rate", spec(1000, 1, 185.5, -1), 185500},
+        {"defaults: one second of stereo", OggTrack{}, 44100},
+        {"seconds rounded to samples", want(22050, 1, 0.5, -1), 11025},
+        {"one sample", want(8000, 1, 0, 1, {"title=Tiny"}), 1},
+        {"no samples at all", want(11025, 2, 0, 0), 0},
+        {"odd count, six channels", want(48000, 6, 0, 48001), 48001},
+        {"samples override seconds", want(44100, 2, 9.0, 12345), 12345},
+        {"200 s of mono at 8000 Hz", want(8000, 1, 200, -1), 1600000},
+        {"185.5 s at a very low rate", want(1000, 1, 185.5, -1), 185500},
         {"comments kept byte for byte and in order",
-         spec(44100, 2, 0, 4410,
+         want(44100, 2, 0, 4410,
               {"TITLE=Upper", "title=lower", "ARTIST=Zo\xC3\xAB \xC3\x84rger", "album=", "", "no equals sign",
                "=value without a key", "COMMENT=first line\nsecond line", "title=duplicate kept",
                longComment}),
@@ -53,14 +53,14 @@ TEST(FixtureMaker, FilesReadBackExactly) {
     for (const FixtureCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = root.path("fixture.ogg");
-        ASSERT_TRUE(testing_support::makeOgg(path, c.spec));
+        ASSERT_TRUE(testing_support::makeOgg(path, c.want));
         const OggContents got = readOgg(path);
         ASSERT_TRUE(got.opened);
-        EXPECT_EQ(got.rate, c.spec.rate);
-        EXPECT_EQ(got.channels, c.spec.channels);
+        EXPECT_EQ(got.rate, c.want.rate);
+        EXPECT_EQ(got.channels, c.want.channels);
         EXPECT_EQ(got.pcmTotal, c.expectedTotal);
         EXPECT_EQ(got.decodedFrames, c.expectedTotal);
-        EXPECT_EQ(got.comments, c.spec.comments);
+        EXPECT_EQ(got.comments, c.want.comments);
     }
 }
 
@@ -120,7 +120,7 @@ TEST(FixtureMaker, UnwritableOutputFails) {
     ASSERT_TRUE(r.ended);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "make_ogg: " + path + ": No such file or directory\n");
-    EXPECT_FALSE(testing_support::makeOgg(path, OggSpec{}));
+    EXPECT_FALSE(testing_support::makeOgg(path, OggTrack{}));
 }
 
 }  // namespace

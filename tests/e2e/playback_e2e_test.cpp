@@ -25,7 +25,7 @@ TEST(PlaybackThroughBoxsim, TheRealDecoderPlaysOneTrackToItsEnd) {
     const std::string music = root.mkdirs("music");
     // A blank and a quote in the name: it must still reach the decoder as one argument.
     const std::string track = music + "/it's a song.ogg";
-    testing_support::OggSpec ogg;
+    testing_support::OggTrack ogg;
     ogg.rate = 44100;
     ogg.channels = 2;
     ogg.seconds = 1.0;

@@ -41,10 +41,10 @@ protected:
 
     // Real tracks of 0.1 s, so that the player's headers step reads them whole.
     void addTracks(const std::vector<std::string>& names) {
-        testing_support::OggSpec spec;
-        spec.seconds = 0.1;
-        spec.comments = {"title=Fault", "artist=Tester"};
-        for (const std::string& name : names) ASSERT_TRUE(testing_support::makeOgg(music + "/" + name, spec));
+        testing_support::OggTrack want;
+        want.seconds = 0.1;
+        want.comments = {"title=Fault", "artist=Tester"};
+        for (const std::string& name : names) ASSERT_TRUE(testing_support::makeOgg(music + "/" + name, want));
     }
 
     BoxsimOptions withDecoder(const std::string& mode) const {

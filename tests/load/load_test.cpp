@@ -35,11 +35,11 @@ protected:
 
     // `n` copies of one real track of 0.1 s.
     void addTracks(int n) {
-        testing_support::OggSpec spec;
-        spec.seconds = 0.1;
-        spec.comments = {"title=Load"};
+        testing_support::OggTrack want;
+        want.seconds = 0.1;
+        want.comments = {"title=Load"};
         const std::string first = music + "/t00.ogg";
-        ASSERT_TRUE(testing_support::makeOgg(first, spec));
+        ASSERT_TRUE(testing_support::makeOgg(first, want));
         const std::string bytes = testing_support::readFile(first);
         for (int i = 1; i < n; ++i) {
             char name[32];

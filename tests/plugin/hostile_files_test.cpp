@@ -16,7 +16,7 @@
 
 namespace {
 
-using testing_support::OggSpec;
+using testing_support::OggTrack;
 using testing_support::readFile;
 
 // An Ogg file as its pages, each rewritable with a fresh checksum.
@@ -84,11 +84,11 @@ long residentKb() {
 class HostileFiles : public testing_support::PlayerTest {
 protected:
     std::string fixture() {
-        OggSpec spec;
-        spec.seconds = 120;  // silence packs tight: this gives a few audio pages
-        spec.comments = {"title=Clean", "artist=Maker", "album=Set"};
+        OggTrack want;
+        want.seconds = 120;  // silence packs tight: this gives a few audio pages
+        want.comments = {"title=Clean", "artist=Maker", "album=Set"};
         const std::string path = root.path("clean.ogg");
-        EXPECT_TRUE(testing_support::makeOgg(path, spec));
+        EXPECT_TRUE(testing_support::makeOgg(path, want));
         return readFile(path);
     }
     testing_support::FakeDecoder decoder{root};
@@ -148,12 +148,12 @@ TEST_F(HostileFiles, BrokenFilesNeverCrashAndLeaveSaneLabels) {
 
 TEST_F(HostileFiles, HugeCommentHeaderIsShownWhole) {
     decoder.lifetimeMs(0);
-    OggSpec spec;
+    OggTrack want;
     const std::string big(100000, 'x');
-    for (int i = 0; i < 15; ++i) spec.comments.push_back("filler" + std::to_string(i) + "=" + big);
-    spec.comments.push_back("title=" + big);
+    for (int i = 0; i < 15; ++i) want.comments.push_back("filler" + std::to_string(i) + "=" + big);
+    want.comments.push_back("title=" + big);
     const std::string file = musicDir() + "/big.ogg";
-    ASSERT_TRUE(testing_support::makeOgg(file, spec));
+    ASSERT_TRUE(testing_support::makeOgg(file, want));
     writeSettings("0", "0", musicDir());
     auto w = makePlayer();
     w->play();
@@ -255,9 +255,9 @@ TEST_F(HostileFiles, AChangedFileIsHandedToTheLibraryAgain) {
         testing::internal::GetCapturedStderr(),
         "not ogg-file " + file + ": not a Vorbis stream\nnot ogg-file " + file + ": not a Vorbis stream\n");
     // Replaced by a good stream: a new file, read in full.
-    OggSpec spec;
-    spec.comments = {"title=Now Good"};
-    ASSERT_TRUE(testing_support::makeOgg(root.path("good.ogg"), spec));
+    OggTrack want;
+    want.comments = {"title=Now Good"};
+    ASSERT_TRUE(testing_support::makeOgg(root.path("good.ogg"), want));
     ASSERT_EQ(::rename(root.path("good.ogg").c_str(), file.c_str()), 0);
     w->play();
     EXPECT_EQ(w->lbTitle->getText(), "Title: Now Good");

@@ -10,7 +10,7 @@
 
 namespace {
 
-using testing_support::OggSpec;
+using testing_support::OggTrack;
 
 class TrackInfo : public testing_support::PlayerTest {
 protected:
@@ -21,9 +21,9 @@ protected:
         w.play();
         ASSERT_TRUE(testing_support::runLoopUntil([&] { return decoder.runs().size() > before; }));
     }
-    std::string ogg(const std::string& name, const OggSpec& spec) {
+    std::string ogg(const std::string& name, const OggTrack& want) {
         const std::string path = musicDir() + "/" + name;
-        EXPECT_TRUE(testing_support::makeOgg(path, spec));
+        EXPECT_TRUE(testing_support::makeOgg(path, want));
         return path;
     }
     static std::vector<std::string> labels(const vorbisplay& w) {
@@ -76,12 +76,12 @@ TEST_F(TrackInfo, LabelsFromCommentsRateChannelsAndLength) {
     int i = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        OggSpec spec;
-        spec.rate = 22050;
-        spec.channels = 1;
-        spec.samples = 22050 * 2 + 100;
-        spec.comments = c.comments;
-        const std::string file = ogg("case" + std::to_string(i++) + ".ogg", spec);
+        OggTrack want;
+        want.rate = 22050;
+        want.channels = 1;
+        want.samples = 22050 * 2 + 100;
+        want.comments = c.comments;
+        const std::string file = ogg("case" + std::to_string(i++) + ".ogg", want);
         auto w = makePlayer();
         playFile(*w, file);
         EXPECT_EQ(labels(*w), (std::vector<std::string>{
@@ -107,11 +107,11 @@ TEST_F(TrackInfo, TimeLabelFromRealStreams) {
     int i = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.time);
-        OggSpec spec;
-        spec.rate = c.rate;
-        spec.channels = 1;
-        spec.samples = c.samples;
-        const std::string file = ogg("long" + std::to_string(i++) + ".ogg", spec);
+        OggTrack want;
+        want.rate = c.rate;
+        want.channels = 1;
+        want.samples = c.samples;
+        const std::string file = ogg("long" + std::to_string(i++) + ".ogg", want);
         auto w = makePlayer();
         playFile(*w, file);
         EXPECT_EQ(w->lbTime->getText(), c.time);
@@ -122,11 +122,11 @@ TEST_F(TrackInfo, TimeLabelFromRealStreams) {
 
 TEST_F(TrackInfo, DumpFileHoldsEveryCommentInOrder) {
     decoder.lifetimeMs(0);
-    OggSpec spec;
-    spec.channels = 2;
-    spec.seconds = 0.5;
-    spec.comments = {"TITLE=Tide", "title=", "x=1=2", "multi=a\nb", "ÄÖÜ=ünïcödé"};
-    const std::string file = ogg("t.ogg", spec);
+    OggTrack want;
+    want.channels = 2;
+    want.seconds = 0.5;
+    want.comments = {"TITLE=Tide", "title=", "x=1=2", "multi=a\nb", "ÄÖÜ=ünïcödé"};
+    const std::string file = ogg("t.ogg", want);
     writeSettings("0", "0", musicDir());
     auto w = makePlayer();
     playFile(*w, file);
@@ -137,7 +137,7 @@ TEST_F(TrackInfo, DumpFileHoldsEveryCommentInOrder) {
     EXPECT_EQ(w->lbRate->getText(), "Samplerate: 44100 Hz");
 
     // A stream without comments leaves an empty file.
-    const std::string bare = ogg("u.ogg", OggSpec{});
+    const std::string bare = ogg("u.ogg", OggTrack{});
     w->loadliste();
     playFile(*w, bare);
     EXPECT_EQ(testing_support::readFile(root.commentDump()), "");
@@ -145,9 +145,9 @@ TEST_F(TrackInfo, DumpFileHoldsEveryCommentInOrder) {
 
 TEST_F(TrackInfo, NotOggIsReportedAndStillPlayedWithLabelsKept) {
     decoder.lifetimeMs(0);
-    OggSpec spec;
-    spec.comments = {"title=Before"};
-    const std::string good = ogg("a-good.ogg", spec);
+    OggTrack want;
+    want.comments = {"title=Before"};
+    const std::string good = ogg("a-good.ogg", want);
     const std::string bad = addFile("b-bad.ogg", "this is no ogg stream");
     writeSettings("0", "0", musicDir());
     auto w = makePlayer();
@@ -170,9 +170,9 @@ TEST_F(TrackInfo, LinkPlantedAtTheDumpNameIsNeverFollowed) {
     decoder.lifetimeMs(0);
     const std::string victim = root.write("victim", "precious\n");
     ASSERT_EQ(::symlink(victim.c_str(), root.commentDump().c_str()), 0);
-    OggSpec spec;
-    spec.comments = {"title=Overwrite", "artist=Someone"};
-    const std::string file = ogg("a.ogg", spec);
+    OggTrack want;
+    want.comments = {"title=Overwrite", "artist=Someone"};
+    const std::string file = ogg("a.ogg", want);
     writeSettings("0", "0", musicDir());
     auto w = makePlayer();
     playFile(*w, file);

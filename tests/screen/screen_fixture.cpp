@@ -56,7 +56,7 @@ BoxRoot::BoxRoot(const std::vector<std::string>& tracks, const std::string& mini
                  const std::string& background, double seconds) {
     EXPECT_EQ(::symlink(VORBIS_PATH, root.path("/bin/vorbis").c_str()), 0);
     music = root.mkdirs("music");
-    testing_support::OggSpec ogg;
+    testing_support::OggTrack ogg;
     ogg.seconds = seconds;
     for (const std::string& t : tracks) {
         ogg.comments = {"TITLE=" + t.substr(0, t.rfind('.')), "ARTIST=Screen Tests"};

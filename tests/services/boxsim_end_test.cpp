@@ -40,7 +40,7 @@ void prepare(TempRoot& root) {
         ::symlink((std::string(TOOLS_DIR) + "/child_grandchild").c_str(), root.path("/bin/vorbis").c_str()),
         0);
     const std::string music = root.mkdirs("music");
-    testing_support::OggSpec ogg;
+    testing_support::OggTrack ogg;
     ogg.seconds = 0.2;
     ASSERT_TRUE(testing_support::makeOgg(music + "/a.ogg", ogg));
     root.writeSettings("0", "0", music);

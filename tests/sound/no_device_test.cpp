@@ -12,7 +12,7 @@ TEST(NoSoundDevice, DecoderSaysOnceThatItPlaysSilently) {
     testing_support::TempRoot root;
     const std::string track = root.path("/music/one second.ogg");
     root.mkdirs("music");
-    testing_support::OggSpec ogg;
+    testing_support::OggTrack ogg;
     ogg.seconds = 1.0;
     ASSERT_TRUE(testing_support::makeOgg(track, ogg));
     // libao's default driver, pointed at a sound server that is not there.

@@ -6,21 +6,21 @@
 
 namespace testing_support {
 
-bool makeOgg(const std::string& path, const OggSpec& spec) {
+bool makeOgg(const std::string& path, const OggTrack& want) {
     const std::string tool = std::string(TOOLS_DIR) + "/make_ogg";
     std::vector<std::string> args = {
-        tool, path, "--rate", std::to_string(spec.rate), "--channels", std::to_string(spec.channels)};
-    if (spec.samples >= 0) {
-        args.insert(args.end(), {"--samples", std::to_string(spec.samples)});
+        tool, path, "--rate", std::to_string(want.rate), "--channels", std::to_string(want.channels)};
+    if (want.samples >= 0) {
+        args.insert(args.end(), {"--samples", std::to_string(want.samples)});
     } else {
         char seconds[64];
-        std::snprintf(seconds, sizeof seconds, "%.17g", spec.seconds);  // round-trips exactly
+        std::snprintf(seconds, sizeof seconds, "%.17g", want.seconds);  // round-trips exactly
         args.insert(args.end(), {"--seconds", seconds});
     }
     char tone[64];
-    std::snprintf(tone, sizeof tone, "%.17g", spec.toneHz);
+    std::snprintf(tone, sizeof tone, "%.17g", want.toneHz);
     args.insert(args.end(), {"--tone", tone});
-    for (const std::string& c : spec.comments) args.insert(args.end(), {"--comment", c});
+    for (const std::string& c : want.comments) args.insert(args.end(), {"--comment", c});
 
     // Far above any fixture's making; only a hung encoder reaches it. Its
     // messages go where the test program's go.

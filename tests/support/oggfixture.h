@@ -6,7 +6,7 @@
 
 namespace testing_support {
 
-struct OggSpec {
+struct OggTrack {
     int rate = 44100;
     int channels = 2;
     double seconds = 1.0;
@@ -17,6 +17,6 @@ struct OggSpec {
 
 // Writes the file (silent audio, quick to encode). False, with make_ogg's
 // message on stderr, when it could not be made.
-bool makeOgg(const std::string& path, const OggSpec& spec);
+bool makeOgg(const std::string& path, const OggTrack& want);
 
 }  // namespace testing_support
