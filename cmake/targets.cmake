@@ -1,8 +1,9 @@
 # What the builds for other machines add to the top-level CMakeLists.txt:
-#   preset box    the plug-in alone for the box (cmake/powerpc-linux-gnu.cmake)
-#   preset s390x  the whole suite, big-endian, under qemu-user
-#   preset i386   the whole suite, 32-bit
-# scripts/test-targets builds and runs all three.
+#   preset box      the plug-in alone for the box (cmake/powerpc-linux-gnu.cmake)
+#   preset powerpc  the whole suite on the box's machine, under qemu-user
+#   preset s390x    the whole suite, 64-bit big-endian, under qemu-user
+#   preset i386     the whole suite, 32-bit little-endian
+# scripts/test-targets builds and runs them (cmake/boxmachine.cmake: the box's two).
 
 # The box build compiles the stand-in's sources as objects, never linked or
 # shipped: the contract check reads the host's symbols from them as this
@@ -13,24 +14,7 @@ else()
   set(HOSTSIM_KIND SHARED)
 endif()
 
-# The box has no Debian packages. libsigc++ 3 and libvorbisidec come from the
-# build machine's headers (the same text for every architecture; libsigc++'s
-# configuration header is architecture-free), found by the cross compiler's
-# own /usr/include fallback; and the object links neither: the host's process
-# supplies both at load time.
-function(plugin_only_libraries)
-  find_path(SIGC_HEADERS sigc++/sigc++.h PATHS /usr/include/sigc++-3.0 NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
-  file(GLOB sigc_config /usr/lib/*/sigc++-3.0/include/sigc++config.h)
-  find_path(TREMOR_HEADERS tremor/ivorbisfile.h PATHS /usr/include NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
-  if(NOT SIGC_HEADERS OR NOT sigc_config OR NOT TREMOR_HEADERS)
-    message(FATAL_ERROR "the box build needs the headers of libsigc++-3.0-dev and libvorbisidec-dev")
-  endif()
-  list(GET sigc_config 0 sigc_config)
-  get_filename_component(sigc_config_dir ${sigc_config} DIRECTORY)
-  add_library(PkgConfig::SIGC INTERFACE IMPORTED GLOBAL)
-  target_include_directories(PkgConfig::SIGC INTERFACE ${SIGC_HEADERS} ${sigc_config_dir})
-  add_library(PkgConfig::TREMOR INTERFACE IMPORTED GLOBAL)  # <tremor/...> from /usr/include
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/boxmachine.cmake)
 
 # The plug-in's own compile and link flags on every target.
 function(plugin_target_flags objects module)
@@ -39,9 +23,10 @@ function(plugin_target_flags objects module)
     target_compile_options(${objects} PRIVATE -Wconversion -Wsign-conversion -Wcast-align=strict -Wformat=2)
   endif()
   # Only libraries the object calls become NEEDED entries, and plugin_exec is
-  # its only export (cmake/plugin_exports.map).
+  # its only export (cmake/plugin_exports.map). The classic hash table beside
+  # the GNU one: older loaders, the box's among them maybe, read only DT_HASH.
   set(map ${PROJECT_SOURCE_DIR}/cmake/plugin_exports.map)
-  target_link_options(${module} PRIVATE -Wl,--as-needed "-Wl,--version-script=${map}")
+  target_link_options(${module} PRIVATE -Wl,--as-needed -Wl,--hash-style=both "-Wl,--version-script=${map}")
   set_property(TARGET ${module} APPEND PROPERTY LINK_DEPENDS ${map})
 endfunction()
 
@@ -58,6 +43,9 @@ if(CMAKE_CROSSCOMPILING_EMULATOR AND NOT PLUGIN_ONLY)
     endif()
   endif()
   set(CMAKE_CROSSCOMPILING_EMULATOR ${wrapper} ${CHILD_EMULATOR})
+  if(EMULATOR_ROOT)  # the loader's root (powerpc): a path, kept apart from the words
+    list(APPEND CMAKE_CROSSCOMPILING_EMULATOR -L ${EMULATOR_ROOT})
+  endif()
 endif()
 
 # A foreign test build runs under qemu-user, which cannot follow an exec into
@@ -67,6 +55,11 @@ function(children_through_emulator target)
   if(CHILD_EMULATOR)
     list(JOIN CHILD_EMULATOR " " command)
     target_compile_definitions(${target} PRIVATE "SIM_CHILD_EMULATOR=\"${command}\"")
+    if(EMULATOR_ROOT)
+      string(REPLACE "\\" "\\\\" root "${EMULATOR_ROOT}")
+      string(REPLACE "\"" "\\\"" root "${root}")
+      target_compile_definitions(${target} PRIVATE "SIM_CHILD_EMULATOR_ROOT=\"${root}\"")
+    endif()
   endif()
 endfunction()
 

@@ -21,6 +21,13 @@ constexpr const char* kEmulator = SIM_CHILD_EMULATOR;
 #else
 constexpr const char* kEmulator = nullptr;
 #endif
+// The loader's root the emulator is given with -L, a path that may hold
+// blanks (the box's sysroot); empty when the words above say it all.
+#ifdef SIM_CHILD_EMULATOR_ROOT
+constexpr const char* kEmulatorRoot = SIM_CHILD_EMULATOR_ROOT;
+#else
+constexpr const char* kEmulatorRoot = "";
+#endif
 
 // Class, byte order and machine from an ELF file's header, or empty.
 std::string elfIdentity(const std::string& path) {
@@ -56,6 +63,10 @@ const char* emulatorCommand() {
     return kEmulator ? kEmulator : "";
 }
 
+const char* emulatorRoot() {
+    return kEmulatorRoot;
+}
+
 int emulatedStartError(const std::vector<std::string>& argv) {
     if (!kEmulator || argv.empty() || argv[0].empty()) return 0;
     const std::string program = resolve(argv[0]);
@@ -76,6 +87,7 @@ std::vector<std::string> withEmulator(const std::vector<std::string>& argv) {
     std::vector<std::string> out;
     std::istringstream words(kEmulator);
     for (std::string w; words >> w;) out.push_back(w);
+    if (*kEmulatorRoot) out.insert(out.end(), {"-L", kEmulatorRoot});
     // -0: the child sees argv[0] as it was given, not the resolved path.
     out.insert(out.end(), {"-0", argv[0], program});
     out.insert(out.end(), argv.begin() + 1, argv.end());

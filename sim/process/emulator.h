@@ -1,5 +1,5 @@
 #pragma once
-// Test builds for a foreign machine (s390x under qemu-user) have to start
+// Test builds for a foreign machine (powerpc, s390x under qemu-user) have to start
 // their children through the emulator: qemu-user runs one program, and an exec
 // of another foreign program fails unless a binfmt_misc handler is registered
 // machine-wide, which these builds never do.
@@ -13,6 +13,10 @@ bool childrenEmulated();
 
 // The emulator's command, blank-separated; "" in every other build.
 const char* emulatorCommand();
+
+// The root the emulator's loader finds the machine's libraries in (qemu's -L,
+// or QEMU_LD_PREFIX in the environment); "" where the command says it all.
+const char* emulatorRoot();
 
 // The argument vector to start instead of `argv`: in an emulated build, when
 // argv[0] names an executable ELF program for this build's own machine, the

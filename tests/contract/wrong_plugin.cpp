@@ -14,6 +14,9 @@ extern "C" __attribute__((visibility("default"))) int plugin_exec(PluginParam*) 
     return undeclaredHostCall();  // the host declares no such function
 #elif defined(WRONG_NEEDED)
     return strayLibraryCall();  // lives in a library the box does not have
+#elif defined(WRONG_FLOAT)
+    volatile double share = 0.75;  // arithmetic the box's object must not have
+    return static_cast<int>(share * 4.0);
 #else
     return 0;
 #endif

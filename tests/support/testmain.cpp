@@ -37,6 +37,7 @@ public:
         if (sim::childrenEmulated()) {
             // And the scripts the tests run start their tools through it.
             ::setenv("CHILD_EMULATOR", sim::emulatorCommand(), 1);
+            if (*sim::emulatorRoot()) ::setenv("QEMU_LD_PREFIX", sim::emulatorRoot(), 1);
             return;
         }
         ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
