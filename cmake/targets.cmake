@@ -63,7 +63,7 @@ function(children_through_emulator target)
   endif()
 endfunction()
 
-# The decoder command plays through libao where it is found; elsewhere (s390x)
+# The decoder command plays through libao where it is found; elsewhere (the foreign builds)
 # it has its paced output only, which is what every test uses.
 function(decoder_sound_output target)
   get_target_property(sources ${target} SOURCES)
