@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "loop/fdwatch.h"
-#include "process/uniquefd.h"
+#include "posix/uniquefd.h"
 
 namespace sim {
 
