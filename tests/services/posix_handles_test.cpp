@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <set>
 #include <string>
 #include <utility>
@@ -14,6 +16,7 @@
 #include "posix/childgroup.h"
 #include "posix/dirstream.h"
 #include "posix/pipepair.h"
+#include "posix/stderrredirect.h"
 #include "temproot.h"
 
 namespace {
@@ -71,6 +74,31 @@ TEST(PosixHandles, APipePairTakesItsFlagsAndEachEndClosesOnItsOwn) {
     const sim::PipePair plain(0);
     ASSERT_TRUE(plain);
     EXPECT_FALSE(::fcntl(plain.readEnd.get(), F_GETFD) & FD_CLOEXEC);
+}
+
+TEST(PosixHandles, StderrGoesToTheTargetWhileRedirectedAndBackAfterwards) {
+    sim::PipePair caught(O_CLOEXEC | O_NONBLOCK);
+    ASSERT_TRUE(caught);
+    struct stat before;
+    ASSERT_EQ(::fstat(STDERR_FILENO, &before), 0);
+    {
+        sim::StderrRedirect redirect(caught.writeEnd.get());
+        ASSERT_TRUE(redirect);
+        EXPECT_TRUE(isOpen(redirect.real()));
+        std::fputs("buffered", stderr);
+        redirect.restore();
+        EXPECT_EQ(redirect.real(), -1);
+    }
+    char buf[16] = {};
+    EXPECT_EQ(::read(caught.readEnd.get(), buf, sizeof buf), 8);
+    EXPECT_STREQ(buf, "buffered");
+    struct stat after;
+    ASSERT_EQ(::fstat(STDERR_FILENO, &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_dev, before.st_dev);
+
+    const sim::StderrRedirect nowhere(-1);
+    EXPECT_FALSE(nowhere) << "a bad target must leave standard error as it was";
 }
 
 // A child that leads its own group and has a grandchild in it; both wait to
