@@ -70,9 +70,9 @@ function(box_object module)
 endfunction()
 
 # The fixture encoder of the box's machine test build is the build machine's
-# own: the PowerPC libm runs mffscrni on its way into exp, log and the like,
-# before it looks at what the CPU can do, and qemu-ppc raises SIGILL for that
-# instruction under every 32-bit CPU model it has. The plug-in, the host and
+# own: the PowerPC libm runs mffscrni (a POWER9 instruction) at the start of
+# sincos, exp and others, before it looks at what the CPU can do, and qemu-ppc
+# raises SIGILL for it under every 32-bit CPU model it has. The plug-in, the host and
 # the decoder never reach those paths (the object has no floating point at
 # all); libvorbis's encoder does. Encoded files are the same bytes whichever
 # machine made them.

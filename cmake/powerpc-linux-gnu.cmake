@@ -14,7 +14,7 @@ if(BOX_SYSROOT)
   if(QEMU_PPC)
     # A classic 32-bit CPU model (the G3), fixed rather than whatever this qemu
     # defaults to: the C library picks its code paths from the CPU features the
-    # emulator reports, and must never be told of one the model cannot run.
+    # emulator reports, and those stay the same from one qemu to the next.
     set(CMAKE_CROSSCOMPILING_EMULATOR ${QEMU_PPC};-cpu;750)
     # The loader's root, apart from the words above: the path may hold blanks.
     set(EMULATOR_ROOT ${BOX_SYSROOT})
