@@ -21,6 +21,7 @@
 #include "loop/script.h"
 #include "loop/signalwatch.h"
 #include "plugin.h"
+#include "process/fatalsignals.h"
 #include "process/killescalation.h"
 #include "screen/frontend.h"
 #include "screen/render.h"
@@ -185,6 +186,7 @@ int main(int argc, char** argv) {
     const Options o = parseOptions(argc, argv);
     // A reader of our output that goes away is no reason to die; writes just fail.
     ::signal(SIGPIPE, SIG_IGN);
+    sim::endChildGroupsWithThisProcess();
     const sim::SignalWatch endSignals(sim::EventLoop::instance(), {SIGINT, SIGTERM, SIGHUP}, endBySignal);
     // Any other way out, such as a library's exit() (Xlib's, when the window's
     // display goes away), ends the children's groups too. Registered after the

@@ -25,6 +25,7 @@ ChildOptions childOptions(const BoxsimOptions& options) {
     child.errorFd = options.errorFd;
     child.fileSizeLimit = options.fileSizeLimit;
     child.outputPipe = options.fileSizeLimit >= 0;
+    child.noCoreDump = options.noCoreDump;
     return child;
 }
 
