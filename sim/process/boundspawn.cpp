@@ -86,9 +86,11 @@ CHILD_CODE bool isIgnored(const ChildArgs& a, int sig) {
 }
 
 CHILD_CODE void closeFrom(const ChildArgs& a, int first) {
+    // The error pipe's end is always above the standard descriptors (errorPipe).
     const unsigned keep = static_cast<unsigned>(a.errorFd);
-    if (syscall(SYS_close_range, first, keep - 1, 0) == 0 && syscall(SYS_close_range, keep + 1, ~0U, 0) == 0)
-        return;
+    const bool below =
+        keep == static_cast<unsigned>(first) || syscall(SYS_close_range, first, keep - 1, 0) == 0;
+    if (below && syscall(SYS_close_range, keep + 1, ~0U, 0) == 0) return;
     for (int fd = first; fd < 65536; ++fd)  // a kernel without close_range
         if (fd != a.errorFd) syscall(SYS_close, fd);
 }

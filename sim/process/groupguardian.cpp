@@ -58,8 +58,10 @@ bool sendRecord(Record r) {
     for (int sig : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU})
         ::signal(sig, SIG_IGN);
     // Nothing of ours stays open here: a reader of our output must see its end when we end.
-    syscall(SYS_close_range, 0, fd - 1, 0);
-    syscall(SYS_close_range, fd + 1, ~0U, 0);
+    if (fd == 0 || syscall(SYS_close_range, 0, fd - 1, 0) != 0 ||
+        syscall(SYS_close_range, fd + 1, ~0U, 0) != 0)
+        for (int other = 0; other < 1024; ++other)  // a kernel or emulator without close_range
+            if (other != fd) ::close(other);
 
     static pid_t groups[kSlots];
     int count = 0;
