@@ -15,7 +15,8 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "process/uniquefd.h"
+#include "posix/pipepair.h"
+#include "posix/uniquefd.h"
 
 extern char** environ;
 
@@ -196,17 +197,14 @@ private:
     std::uint64_t saved_ = 0;
 };
 
-// The end of a close-on-exec pipe the child reports a failure on, above the
-// standard descriptors so that the child's own steps cannot overwrite it.
-int errorPipe(UniqueFd& readEnd, UniqueFd& writeEnd) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return errno;
-    readEnd = UniqueFd(fds[0]);
-    writeEnd = UniqueFd(fds[1]);
-    if (writeEnd.get() <= 2) {
-        const int moved = ::fcntl(writeEnd.get(), F_DUPFD_CLOEXEC, 3);
+// A close-on-exec pipe the child reports a failure on; the writing end above
+// the standard descriptors, so that the child's own steps cannot overwrite it.
+int errorPipe(PipePair& pipe) {
+    if (!pipe) return pipe.error;
+    if (pipe.writeEnd.get() <= 2) {
+        const int moved = ::fcntl(pipe.writeEnd.get(), F_DUPFD_CLOEXEC, 3);
         if (moved < 0) return errno;
-        writeEnd = UniqueFd(moved);
+        pipe.writeEnd = UniqueFd(moved);
     }
     return 0;
 }
@@ -232,8 +230,8 @@ int spawnBoundChild(const ChildPlan& plan, pid_t& pid) {
     std::vector<RawFdStep> fds;
     for (const ChildPlan::FdStep& s : plan.fds) fds.push_back({s.target, s.source, s.path.c_str(), s.flags});
 
-    UniqueFd readEnd, writeEnd;
-    if (int rc = errorPipe(readEnd, writeEnd)) return rc;
+    PipePair report;
+    if (int rc = errorPipe(report)) return rc;
     ChildStack stack;
     if (!stack.ok()) return errno;
 
@@ -259,7 +257,7 @@ int spawnBoundChild(const ChildPlan& plan, pid_t& pid) {
     args.limits = limits.data();
     args.limitCount = limits.size();
     args.parent = ::getpid();
-    args.errorFd = writeEnd.get();
+    args.errorFd = report.writeEnd.get();
 
     pid_t child;
     {
@@ -267,8 +265,8 @@ int spawnBoundChild(const ChildPlan& plan, pid_t& pid) {
         child = ::clone(childMain, stack.top(), CLONE_VM | CLONE_VFORK | SIGCHLD, &args);
     }
     if (child < 0) return errno;
-    writeEnd.close();
-    if (const int error = childReport(readEnd)) {
+    report.writeEnd.close();
+    if (const int error = childReport(report.readEnd)) {
         int status;
         while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }

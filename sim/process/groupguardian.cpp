@@ -12,6 +12,9 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "posix/pipepair.h"
+#include "posix/uniquefd.h"
+
 #ifndef SYS_close_range
 #define SYS_close_range 436  // the same number on every machine
 #endif
@@ -91,40 +94,27 @@ bool sendRecord(Record r) {
 bool startGuardian() {
     int fds[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return false;
-    int pidPipe[2];
-    if (::pipe2(pidPipe, O_CLOEXEC) != 0) {
-        ::close(fds[0]);
-        ::close(fds[1]);
-        return false;
-    }
+    UniqueFd ours(fds[0]), theirs(fds[1]);
+    PipePair told;  // the guardian's pid, from the middle process
+    if (!told) return false;
     const pid_t middle = ::fork();
     if (middle == 0) {
         const pid_t g = ::fork();
-        if (g == 0) {
-            ::close(fds[0]);
-            ::close(pidPipe[0]);
-            ::close(pidPipe[1]);
-            guard(fds[1]);
-        }
-        const ssize_t told = ::write(pidPipe[1], &g, sizeof g);
-        (void)told;  // a parent that reads nothing takes it as a failed start
-        ::_exit(g > 0 ? 0 : 1);
+        if (g == 0) guard(theirs.get());  // closes every other descriptor first
+        const ssize_t n = ::write(told.writeEnd.get(), &g, sizeof g);
+        ::_exit(g > 0 && n == static_cast<ssize_t>(sizeof g) ? 0 : 1);
     }
-    ::close(fds[1]);
-    ::close(pidPipe[1]);
+    theirs.close();
+    told.writeEnd.close();
     pid_t g = -1;
     if (middle > 0) {
         int status;
         while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
         }
-        if (::read(pidPipe[0], &g, sizeof g) != static_cast<ssize_t>(sizeof g)) g = -1;
+        if (::read(told.readEnd.get(), &g, sizeof g) != static_cast<ssize_t>(sizeof g)) g = -1;
     }
-    ::close(pidPipe[0]);
-    if (g <= 0) {
-        ::close(fds[0]);
-        return false;
-    }
-    guardianFd = fds[0];
+    if (g <= 0) return false;
+    guardianFd = ours.release();
     guardian = g;
     return true;
 }

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <ctime>
 
+#include "posix/pipepair.h"
 #include "process/boundspawn.h"
 #include "process/emulator.h"
 #include "process/groupguardian.h"
@@ -77,18 +78,19 @@ ChildRun::ChildRun(const std::vector<std::string>& argv, const std::string& outp
 }
 
 bool ChildRun::makePipes(const ChildOptions& options, Pipes& pipes) {
-    int fds[2];
     if (options.inputPipe) {
-        if (::pipe2(fds, O_CLOEXEC) != 0) return false;
-        pipes.inputRead = sim::UniqueFd(fds[0]);
-        pipes.inputWrite = sim::UniqueFd(fds[1]);
+        sim::PipePair input;
+        if (!input) return false;
+        pipes.inputRead = std::move(input.readEnd);
+        pipes.inputWrite = std::move(input.writeEnd);
     }
     if (options.outputPipe) {
-        if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return false;
-        pipes.outputRead = sim::UniqueFd(fds[0]);
-        pipes.outputWrite = sim::UniqueFd(fds[1]);
+        sim::PipePair output(O_CLOEXEC | O_NONBLOCK);
+        if (!output) return false;
         // The child's end blocks as a standard output does; only ours reads without waiting.
-        ::fcntl(fds[1], F_SETFL, 0);
+        ::fcntl(output.writeEnd.get(), F_SETFL, 0);
+        pipes.outputRead = std::move(output.readEnd);
+        pipes.outputWrite = std::move(output.writeEnd);
     }
     return true;
 }
@@ -154,20 +156,19 @@ void ChildRun::start(const sim::ChildPlan& plan) {
 
 void ChildRun::keepOurEnds(Pipes& pipes) {
     if (pid_ <= 0) return;
-    inputFd_ = pipes.inputWrite.release();
-    outputFd_ = pipes.outputRead.release();
+    inputEnd_ = std::move(pipes.inputWrite);
+    outputEnd_ = std::move(pipes.outputRead);
 }
 
 ChildRun::~ChildRun() {
     closeInput();
     if (pid_ > 0 && !ended_) killAndReap();
-    if (outputFd_ >= 0) ::close(outputFd_);
 }
 
 void ChildRun::drainOutput() const {
     char buf[65536];
     ssize_t n;
-    while (outputFd_ >= 0 && ((n = ::read(outputFd_, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)))
+    while (outputEnd_ && ((n = ::read(outputEnd_.get(), buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)))
         if (n > 0) output_.append(buf, static_cast<size_t>(n));
 }
 
@@ -188,18 +189,17 @@ void ChildRun::markEnded() {
 
 bool ChildRun::writeInput(const std::string& text) {
     size_t done = 0;
-    while (inputFd_ >= 0 && done < text.size()) {
-        const ssize_t n = ::write(inputFd_, text.data() + done, text.size() - done);
+    while (inputEnd_ && done < text.size()) {
+        const ssize_t n = ::write(inputEnd_.get(), text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += static_cast<size_t>(n);
     }
-    return inputFd_ >= 0;
+    return static_cast<bool>(inputEnd_);
 }
 
 void ChildRun::closeInput() {
-    if (inputFd_ >= 0) ::close(inputFd_);
-    inputFd_ = -1;
+    inputEnd_.close();
 }
 
 void ChildRun::sendSignal(int sig) const {
@@ -242,7 +242,7 @@ int ChildRun::termSignal() const {
 }
 
 std::string ChildRun::out() const {
-    if (outputFd_ >= 0) {
+    if (outputEnd_) {
         drainOutput();
         return output_;
     }

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "posix/uniquefd.h"
 #include "process/boundspawn.h"
-#include "process/uniquefd.h"
 
 namespace testing_support {
 
@@ -92,8 +92,8 @@ private:
     void drainOutput() const;  // what the output pipe holds, into output_
 
     pid_t pid_ = -1;
-    int inputFd_ = -1;
-    mutable int outputFd_ = -1;  // the output pipe's reading end
+    sim::UniqueFd inputEnd_;           // the input pipe's writing end
+    mutable sim::UniqueFd outputEnd_;  // the output pipe's reading end
     mutable std::string output_;
     bool ended_ = false;
     int status_ = 0;
