@@ -74,7 +74,7 @@ struct ChildArgs {
     int errorFd;  // close-on-exec: an exec that works closes it
 };
 
-CHILD_CODE [[noreturn]] void childFails(const ChildArgs& a, int error) {
+[[noreturn]] CHILD_CODE void childFails(const ChildArgs& a, int error) {
     syscall(SYS_write, a.errorFd, &error, sizeof error);
     syscall(SYS_exit_group, 127);
     __builtin_unreachable();
