@@ -89,7 +89,7 @@ bool sendRecord(Record r) {
     ::_exit(0);
 }
 
-// Forks twice, so that the guardian is init's child and not ours; false when
+// Forks twice, so that the guardian is not our child; false when
 // it could not be started (the groups then rely on the parent-death signal).
 bool startGuardian() {
     int fds[2];

@@ -7,7 +7,8 @@
 // group as it comes and goes, and when it reads end of file (we are gone, by
 // whatever way) it sends SIGKILL to every group still listed and ends. It runs
 // in a process group of its own, so that a kill of ours spares it, and it is
-// nobody's child but init's, so that nobody counts it among our children.
+// not our child (it is init's, or the nearest subreaper's), so that it is
+// never counted among our children.
 //
 // The same list is kept here for a fatal signal's handler (fatalsignals.h),
 // which ends the groups itself before the signal takes effect.
