@@ -39,6 +39,7 @@ int slotCount[kSlots];
 
 int guardianFd = -1;  // our end of the guardian's socket
 pid_t guardian = 0;
+pid_t guardianOwner = 0;  // the process that started it
 
 bool sendRecord(Record r) {
     const char* p = reinterpret_cast<const char*>(&r);
@@ -116,6 +117,7 @@ bool startGuardian() {
     if (g <= 0) return false;
     guardianFd = ours.release();
     guardian = g;
+    guardianOwner = ::getpid();
     return true;
 }
 
@@ -138,9 +140,23 @@ void tell(Record r) {
     guardianReady();  // a new one knows the groups as they stand now
 }
 
+// A process forked from ours has a guardian of its own, for its own groups:
+// the inherited one ends with the parent, and the groups listed are the parent's.
+void leaveParentsGuardian() {
+    if (guardianFd < 0 || guardianOwner == ::getpid()) return;
+    ::close(guardianFd);
+    guardianFd = -1;
+    guardian = 0;
+    for (int i = 0; i < kSlots; ++i) {
+        slotCount[i] = 0;
+        slotGroup[i].store(0);
+    }
+}
+
 }  // namespace
 
 void guardGroup(pid_t pgid) {
+    leaveParentsGuardian();
     if (pgid <= 0) return;
     int free = -1;
     for (int i = 0; i < kSlots; ++i) {
@@ -157,6 +173,7 @@ void guardGroup(pid_t pgid) {
 }
 
 void releaseGroup(pid_t pgid) {
+    leaveParentsGuardian();
     if (pgid <= 0) return;
     for (int i = 0; i < kSlots; ++i)
         if (slotCount[i] > 0 && slotGroup[i].load() == pgid) {
@@ -175,6 +192,7 @@ void killGuardedGroups() {
 }
 
 bool startGroupGuardian() {
+    leaveParentsGuardian();
     return guardianReady();
 }
 
