@@ -1,6 +1,7 @@
 #include "process/groupguardian.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -194,6 +195,22 @@ void killGuardedGroups() {
 bool startGroupGuardian() {
     leaveParentsGuardian();
     return guardianReady();
+}
+
+void stopGroupGuardian() {
+    if (guardianFd < 0 || guardianOwner != ::getpid()) return;
+    ::shutdown(guardianFd, SHUT_WR);
+    // Its end of the socket closes when it has gone. A bound, should it hang.
+    constexpr int kWaitMs = 5000;
+    pollfd p{guardianFd, POLLIN, 0};
+    char byte;
+    while (::poll(&p, 1, kWaitMs) > 0) {
+        const ssize_t n = ::read(guardianFd, &byte, 1);
+        if (n == 0 || (n < 0 && errno != EINTR)) break;
+    }
+    ::close(guardianFd);
+    guardianFd = -1;
+    guardian = 0;
 }
 
 pid_t guardianPid() {

@@ -29,6 +29,11 @@ void killGuardedGroups();
 // its descriptor from the start; false when it could not be started.
 bool startGroupGuardian();
 
+// Our orderly end: the guardian is told we are done and waited for, so that
+// it is gone before we are (a tool that follows our children, valgrind's
+// for one, sees it end). A later group starts a new one.
+void stopGroupGuardian();
+
 // The guardian's pid (0 before it has started); for tests.
 pid_t guardianPid();
 

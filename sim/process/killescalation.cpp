@@ -157,6 +157,8 @@ void endAllChildGroups() {
         }
         g->stopTracking();
     }
+    // Nothing is left for the guardian to end; it goes before we do.
+    stopGroupGuardian();
 }
 
 }  // namespace sim
