@@ -18,12 +18,12 @@
 #include <memory>
 #include <string>
 
-#include "loop/script.h"
 #include "loop/signalwatch.h"
 #include "plugin.h"
 #include "process/killescalation.h"
 #include "screen/frontend.h"
 #include "screen/render.h"
+#include "script/keyscript.h"
 #include "services/trace.h"
 #include "toolkit/skin.h"
 
@@ -136,8 +136,8 @@ std::string absolutePath(const std::string& path) {
 
 // Every step of --keys is checked before the plug-in starts.
 void checkSteps(const std::string& keys) {
-    for (const std::string& step : sim::KeyScript::splitSteps(keys))
-        if (!sim::KeyScript::isValidStep(step)) usage("unknown key-script step \"" + step + "\"");
+    for (const std::string& step : sim::splitSteps(keys))
+        if (!sim::parseStep(step)) usage("unknown key-script step \"" + step + "\"");
 }
 
 void snapshot(const std::string& path) {

@@ -6,11 +6,11 @@
 // (the terminal's size).
 #include <string>
 
-#include "loop/script.h"
 #include "screen/frontend.h"
 #include "screen/hoststatus.h"
 #include "screen/keymap.h"
 #include "screen/videoplane.h"
+#include "script/keyscript.h"
 #include "toolkit/dump.h"
 
 namespace sim {

@@ -1,22 +1,23 @@
 #include "screen/keymap.h"
 
 #include "etextinputfield.h"
-#include "loop/script.h"
+#include "script/keyscript.h"
 #include "toolkit/keys.h"
 #include "toolkit/registry.h"
 
 namespace sim {
 namespace {
 
-// The remote key a typed character stands for outside a text field, or "".
-std::string remoteKeyFor(const std::string& c) {
-    if (c == "q") return "exit";
-    if (c == "r") return "red";
-    if (c == "g") return "green";
-    if (c == "y") return "yellow";
-    if (c == "b") return "blue";
-    if (c.size() == 1 && c[0] >= '0' && c[0] <= '9') return c;
-    return "";
+// The remote key a typed character stands for outside a text field.
+std::optional<RemoteKey> remoteKeyFor(const std::string& c) {
+    if (c == "q") return RemoteKey::exit;
+    if (c == "r") return RemoteKey::red;
+    if (c == "g") return RemoteKey::green;
+    if (c == "y") return RemoteKey::yellow;
+    if (c == "b") return RemoteKey::blue;
+    const std::optional<RemoteKey> digit = remoteKeyNamed(c);
+    if (digit && isDigitKey(*digit)) return digit;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -30,8 +31,8 @@ bool editingTextField() {
 
 void queueKey(KeyScript& script, const KeyboardKey& key, std::function<void(const std::string&)> unknown,
               std::function<void()> keyList) {
-    if (!key.remote.empty()) {
-        script.add(key.remote);
+    if (key.remote) {
+        script.add(KeyStep{*key.remote});
         return;
     }
     const std::string c = key.typed;
@@ -44,9 +45,8 @@ void queueKey(KeyScript& script, const KeyboardKey& key, std::function<void(cons
             if (keyList) keyList();
             return;
         }
-        const std::string remote = remoteKeyFor(c);
-        if (!remote.empty())
-            pressKey(remote);
+        if (const std::optional<RemoteKey> remote = remoteKeyFor(c))
+            pressKey(*remote);
         else if (unknown)
             unknown("key \"" + c + "\" means nothing here (? lists the keys)");
     });

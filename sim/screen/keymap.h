@@ -14,7 +14,10 @@
 // While a text field is being edited, typed characters (q, r, digits, ...)
 // go into it instead.
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "toolkit/remotekey.h"
 
 namespace sim {
 
@@ -22,8 +25,8 @@ class KeyScript;
 
 // A key of the keyboard, after the front end has read it.
 struct KeyboardKey {
-    std::string remote;  // a remote key name ("up", "red", ...), or empty
-    std::string typed;   // else: the character typed, UTF-8
+    std::optional<RemoteKey> remote;  // a key that is always the remote's
+    std::string typed;                // else: the character typed, UTF-8
 };
 
 // Queues the key on `script` as a step decided when it runs: a typed

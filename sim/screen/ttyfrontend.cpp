@@ -20,13 +20,13 @@
 #include "estatusbar.h"
 #include "etextinputfield.h"
 #include "loop/fdwatch.h"
-#include "loop/script.h"
 #include "loop/timerevent.h"
 #include "screen/drawnfrontend.h"
 #include "screen/hoststatus.h"
 #include "screen/keymap.h"
 #include "screen/screenimage.h"
 #include "screen/videoplane.h"
+#include "script/keyscript.h"
 #include "toolkit/dump.h"
 #include "toolkit/registry.h"
 #include "toolkit/statustext.h"
@@ -234,32 +234,32 @@ void TtyFrontEnd::onKey(int ch, bool isKeyCode) {
     if (isKeyCode) {
         switch (ch) {
             case KEY_UP:
-                key.remote = "up";
+                key.remote = RemoteKey::up;
                 break;
             case KEY_DOWN:
-                key.remote = "down";
+                key.remote = RemoteKey::down;
                 break;
             case KEY_LEFT:
-                key.remote = "left";
+                key.remote = RemoteKey::left;
                 break;
             case KEY_RIGHT:
-                key.remote = "right";
+                key.remote = RemoteKey::right;
                 break;
             case KEY_ENTER:
-                key.remote = "ok";
+                key.remote = RemoteKey::ok;
                 break;
             case KEY_BACKSPACE:
-                key.remote = "backspace";
+                key.remote = RemoteKey::backspace;
                 break;
             default:
                 if (ch == KEY_F(1))
-                    key.remote = "red";
+                    key.remote = RemoteKey::red;
                 else if (ch == KEY_F(2))
-                    key.remote = "green";
+                    key.remote = RemoteKey::green;
                 else if (ch == KEY_F(3))
-                    key.remote = "yellow";
+                    key.remote = RemoteKey::yellow;
                 else if (ch == KEY_F(4))
-                    key.remote = "blue";
+                    key.remote = RemoteKey::blue;
                 else
                     return;  // a key the remote has no counterpart for
         }
@@ -270,11 +270,11 @@ void TtyFrontEnd::onKey(int ch, bool isKeyCode) {
         }
         return;
     } else if (ch == '\r' || ch == '\n') {
-        key.remote = "ok";
+        key.remote = RemoteKey::ok;
     } else if (ch == 27) {
-        key.remote = "exit";
+        key.remote = RemoteKey::exit;
     } else if (ch == 127 || ch == 8) {
-        key.remote = "backspace";
+        key.remote = RemoteKey::backspace;
     } else if (ch >= 32) {
         char buf[MB_LEN_MAX + 1];
         std::mbstate_t st{};

@@ -8,13 +8,13 @@
 #include <cstdlib>
 
 #include "loop/fdwatch.h"
-#include "loop/script.h"
 #include "loop/timerevent.h"
 #include "screen/drawnfrontend.h"
 #include "screen/hoststatus.h"
 #include "screen/keymap.h"
 #include "screen/render.h"
 #include "screen/videoplane.h"
+#include "script/keyscript.h"
 #include "toolkit/dump.h"
 
 namespace sim {
@@ -151,38 +151,38 @@ void SdlFrontEnd::handle(const SDL_Event& e) {
         }
         switch (k) {
             case SDLK_UP:
-                key.remote = "up";
+                key.remote = RemoteKey::up;
                 break;
             case SDLK_DOWN:
-                key.remote = "down";
+                key.remote = RemoteKey::down;
                 break;
             case SDLK_LEFT:
-                key.remote = "left";
+                key.remote = RemoteKey::left;
                 break;
             case SDLK_RIGHT:
-                key.remote = "right";
+                key.remote = RemoteKey::right;
                 break;
             case SDLK_RETURN:
             case SDLK_KP_ENTER:
-                key.remote = "ok";
+                key.remote = RemoteKey::ok;
                 break;
             case SDLK_ESCAPE:
-                key.remote = "exit";
+                key.remote = RemoteKey::exit;
                 break;
             case SDLK_BACKSPACE:
-                key.remote = "backspace";
+                key.remote = RemoteKey::backspace;
                 break;
             case SDLK_F1:
-                key.remote = "red";
+                key.remote = RemoteKey::red;
                 break;
             case SDLK_F2:
-                key.remote = "green";
+                key.remote = RemoteKey::green;
                 break;
             case SDLK_F3:
-                key.remote = "yellow";
+                key.remote = RemoteKey::yellow;
                 break;
             case SDLK_F4:
-                key.remote = "blue";
+                key.remote = RemoteKey::blue;
                 break;
             default:
                 return;  // printable keys come as text input
