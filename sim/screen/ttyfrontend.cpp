@@ -24,6 +24,7 @@
 #include "screen/drawnfrontend.h"
 #include "screen/hoststatus.h"
 #include "screen/keymap.h"
+#include "screen/keytable.h"
 #include "screen/screenimage.h"
 #include "screen/videoplane.h"
 #include "script/keyscript.h"
@@ -294,7 +295,7 @@ void TtyFrontEnd::draw() {
         if (w->isVisible()) drawWindow(*w);
     fill(LINES - 2, 0, COLS, COLOR_PAIR(kBarPair));
     put(LINES - 2, 1, status_.statusLine(), COLS - 2, COLOR_PAIR(kBarPair));
-    put(LINES - 1, 0, keyHelpLine(), COLS, A_DIM);
+    put(LINES - 1, 0, keyHelpLine(COLS - 1), COLS, A_NORMAL);
     if (keyList_) drawKeyList();
     refresh();
 }
@@ -381,14 +382,7 @@ void TtyFrontEnd::drawChild(const eWidget& w, int wx, int wy) {
 }
 
 void TtyFrontEnd::drawKeyList() {
-    const std::string text = keyListText();
-    std::vector<std::string> lines;
-    for (size_t start = 0;;) {
-        const size_t nl = text.find('\n', start);
-        lines.push_back(text.substr(start, nl == std::string::npos ? nl : nl - start));
-        if (nl == std::string::npos) break;
-        start = nl + 1;
-    }
+    const std::vector<std::string> lines = keyListLines(COLS - 4);
     int width = 0;
     for (const std::string& l : lines) width = std::max(width, static_cast<int>(widen(l).size()));
     width = std::min(COLS, width + 4);

@@ -2,7 +2,6 @@
 // window with its aspect kept, the host status line under it, the same keys as
 // the terminal. Closing the window ends boxsim.
 #include <SDL.h>
-#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,7 +11,9 @@
 #include "screen/drawnfrontend.h"
 #include "screen/hoststatus.h"
 #include "screen/keymap.h"
+#include "screen/keytable.h"
 #include "screen/render.h"
+#include "screen/textlayout.h"
 #include "screen/videoplane.h"
 #include "script/keyscript.h"
 #include "toolkit/dump.h"
@@ -24,19 +25,36 @@ constexpr auto kTick = std::chrono::milliseconds(30);
 constexpr int kStatusHeight = 28;
 constexpr int kCanvasHeight = kScreenHeight + kStatusHeight;
 
-// A line or a block of text in DejaVu Sans.
-void drawText(cairo_t* cr, const std::string& s, double x, double y, double w, int px, bool bold = false) {
-    CPtr<PangoLayout, g_object_unref> layout(pango_cairo_create_layout(cr));
-    CPtr<PangoFontDescription, pango_font_description_free> font(pango_font_description_new());
-    pango_font_description_set_family(font.get(), "DejaVu Sans");
-    pango_font_description_set_weight(font.get(), bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_absolute_size(font.get(), px * PANGO_SCALE);
-    pango_layout_set_font_description(layout.get(), font.get());
-    pango_layout_set_text(layout.get(), s.c_str(), static_cast<int>(s.size()));
-    pango_layout_set_width(layout.get(), static_cast<int>(w * PANGO_SCALE));
-    pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
+// Text at (x, y), `w` wide: one line cut with "…", or wrapped at words.
+// Returns the height it took.
+int drawText(cairo_t* cr, const std::string& s, double x, double y, double w, int px, bool bold = false,
+             bool wrap = false) {
+    Layout layout = textLayout(cr, s, px, w, bold, wrap);
     cairo_move_to(cr, x, y);
     pango_cairo_show_layout(cr, layout.get());
+    int tw = 0, th = 0;
+    pango_layout_get_pixel_size(layout.get(), &tw, &th);
+    return th;
+}
+
+// The key list as a table: each cell wrapped in its column, each row as high
+// as its highest cell (keytable.h).
+void drawKeyTable(cairo_t* cr, double x, double y, double width) {
+    constexpr int kPx = 13;
+    const double columns[] = {0, 90, 170, 170 + (width - 170) / 2, width};
+    const auto row = [&](const char* const(&cells)[4], bool bold) {
+        int height = 0;
+        for (int i = 0; i < 4; ++i)
+            height = std::max(height, drawText(cr, cells[i], x + columns[i], y,
+                                               columns[i + 1] - columns[i] - 8, kPx, bold, true));
+        y += height + 5;
+    };
+    y += drawText(cr, "Keys (the box's remote)", x, y, width, kPx + 2, true) + 10;
+    row({"Key", "Remote", "In the player", "In the setup dialog"}, true);
+    for (const KeyRow& r : keyTable()) row({r.keyboard, r.remote, r.player, r.setup}, false);
+    y += 6;
+    for (const std::string& note : keyTableNotes())
+        y += drawText(cr, note, x, y, width, kPx, false, true) + 2;
 }
 
 class SdlFrontEnd : public DrawnFrontEnd {
@@ -207,11 +225,11 @@ void SdlFrontEnd::draw() {
         cairo_set_source_rgb(cr.get(), 0.85, 0.87, 0.90);
         drawText(cr.get(), status_.statusLine(), 8, kScreenHeight + 5, kScreenWidth - 16, 14);
         if (keyList_) {
-            cairo_rectangle(cr.get(), 110, 60, 500, 440);
+            cairo_rectangle(cr.get(), 60, 50, 600, 470);
             cairo_set_source_rgba(cr.get(), 0.95, 0.95, 0.92, 0.97);
             cairo_fill(cr.get());
             cairo_set_source_rgb(cr.get(), 0.1, 0.1, 0.12);
-            drawText(cr.get(), keyListText(), 130, 80, 460, 14);
+            drawKeyTable(cr.get(), 80, 66, 560);
         }
         cairo_surface_flush(canvas_.get());
     }
