@@ -248,6 +248,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    sim::followVideoPlane();
     script.install();
     const int result = entry(nullptr);
     if (snapshotDue) snapshot(o.snapshot);
