@@ -26,9 +26,7 @@
 #include "screen/keymap.h"
 #include "screen/keytable.h"
 #include "screen/screenimage.h"
-#include "screen/videoplane.h"
 #include "script/keyscript.h"
-#include "toolkit/dump.h"
 #include "toolkit/registry.h"
 #include "toolkit/statustext.h"
 

@@ -1,5 +1,7 @@
 #include "services/videoplanelistener.h"
 
+#include "toolkit/changecount.h"
+
 namespace sim {
 namespace {
 
@@ -15,6 +17,7 @@ void setVideoPlaneListener(std::function<void(const VideoPlaneChange&)> l) {
 }
 
 void tellVideoPlaneListener(const VideoPlaneChange& change) {
+    sim::noteChange();
     if (listener()) listener()(change);
 }
 

@@ -14,9 +14,7 @@
 #include "screen/keytable.h"
 #include "screen/render.h"
 #include "screen/textlayout.h"
-#include "screen/videoplane.h"
 #include "script/keyscript.h"
-#include "toolkit/dump.h"
 
 namespace sim {
 namespace {
