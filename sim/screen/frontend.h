@@ -27,6 +27,17 @@ public:
     // Called when the person leaves: the terminal or window closed, or the
     // quit key. boxsim ends from there.
     std::function<void()> onClosed;
+
+protected:
+    // Calls onClosed, once however many ways the person leaves at once.
+    void tellClosed() {
+        if (closed_ || !onClosed) return;
+        closed_ = true;
+        onClosed();
+    }
+
+private:
+    bool closed_ = false;
 };
 
 std::unique_ptr<FrontEnd> makeTtyFrontEnd();

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "emessagebox.h"
+#include "screen/tracklength.h"
 #include "toolkit/registry.h"
 
 namespace sim {
@@ -89,7 +90,8 @@ void HostStatus::stopCapture() {
     if (!partial_.empty()) addLine(partial_);
     partial_.clear();
     if (!tee_)
-        for (const std::string& line : kept_) writeAll(STDERR_FILENO, line + "\n");
+        for (const KeptLine& line : kept_)
+            if (!line.shown) writeAll(STDERR_FILENO, line.text + "\n");
     kept_.clear();
 }
 
@@ -112,13 +114,19 @@ void HostStatus::addLine(std::string line) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (tee_ && realStderr_ >= 0) writeAll(realStderr_, line + "\n");
     if (line.empty()) return;
-    kept_.push_back(line);
+    kept_.push_back(KeptLine{line});
     if (kept_.size() > kKeptLines) kept_.pop_front();
     message_ = oneLine(line);
+    messageIsKept_ = true;
 }
 
 void HostStatus::setMessage(const std::string& text) {
     message_ = oneLine(text);
+    messageIsKept_ = false;
+}
+
+void HostStatus::markShown() {
+    if (messageIsKept_ && !kept_.empty()) kept_.back().shown = true;
 }
 
 void HostStatus::poll() {
@@ -128,29 +136,29 @@ void HostStatus::poll() {
     if (box && box != lastBox_) {
         const auto* m = static_cast<const eMessageBox*>(box);
         message_ = oneLine(m->getText() + ": " + m->getMessage());
+        messageIsKept_ = false;
     }
     lastBox_ = box;
 }
 
-std::string HostStatus::statusLine() const {
-    std::string line;
+StatusView HostStatus::view() const {
+    StatusView v;
+    v.message = message_;
     const std::vector<RunningCommand> running = runningChildren();
-    if (running.empty())
-        line = "nothing playing";
-    else
-        line = "\u25B6 " + running.back().program + " " + running.back().file + "  " +
-               clockText(running.back().seconds);
-    if (!message_.empty()) line += "  |  " + message_;
-    return line;
+    if (running.empty()) {
+        v.playing = "nothing playing";
+        return v;
+    }
+    const RunningCommand& c = running.back();
+    const std::optional<long> total = trackSeconds(c.path);
+    v.playing = "\u25B6 " + c.program + " " + c.file + "  " + playTimeText(c.seconds, total);
+    if (total) v.progress = *total > 0 ? std::min(1.0, static_cast<double>(c.seconds) / *total) : 1.0;
+    return v;
 }
 
-std::string clockText(long seconds) {
-    char buf[32];
-    if (seconds >= 3600)
-        std::snprintf(buf, sizeof buf, "%ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60, seconds % 60);
-    else
-        std::snprintf(buf, sizeof buf, "%ld:%02ld", seconds / 60, seconds % 60);
-    return buf;
+std::string HostStatus::statusLine() const {
+    const StatusView v = view();
+    return v.message.empty() ? v.playing : v.playing + "  |  " + v.message;
 }
 
 std::vector<RunningCommand> runningChildren() {
@@ -191,7 +199,8 @@ std::vector<RunningCommand> runningChildren() {
         if (argv.empty()) continue;
         RunningCommand c;
         c.program = baseName(argv.front());
-        c.file = argv.size() > 1 ? baseName(argv.back()) : "";
+        c.path = argv.size() > 1 ? argv.back() : "";
+        c.file = baseName(c.path);
         c.seconds = ticks > 0 ? static_cast<long>(uptime - static_cast<double>(start) / ticks) : 0;
         if (c.seconds < 0) c.seconds = 0;
         out.push_back(std::move(c));

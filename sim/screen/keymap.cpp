@@ -42,7 +42,7 @@ void queueKey(KeyScript& script, const KeyboardKey& key, std::function<void(cons
 std::string keyHelpLine(int width) {
     // The longest that fits: a reminder is no use cut off in the middle.
     static const char* const lines[] = {
-        "arrows move  Enter ok  Esc/q exit  F1-F4 or r g y b colour keys  ? keys  ^C quit",
+        "arrows move  Enter ok  Esc/q exit  F1-F4/r g y b colour keys  ? keys  ^C quit",
         "arrows  Enter ok  Esc/q exit  F1-F4/r g y b colours  ? keys  ^C quit",
         "Enter ok  Esc/q exit  ? keys  ^C quit",
         "? keys  ^C quit",

@@ -28,6 +28,7 @@ TEST(TtyFrontEnd, ShowsThePlayerAndTakesKeys) {
     // and the status line shows it running.
     tty.type("g");
     EXPECT_TRUE(tty.waitFor("vorbis alpha.ogg", kLimit)) << tty.output();
+    EXPECT_TRUE(tty.waitFor(" / 00:05", kLimit)) << "elapsed and total time: " << tty.output();
     EXPECT_TRUE(tty.waitFor("Title: alpha", kLimit)) << tty.output();
     const std::string trace = testing_support::readFile(box.root.path("/boxsim-trace.jsonl"));
     EXPECT_NE(trace.find("\"ev\":\"spawn\""), std::string::npos) << trace;

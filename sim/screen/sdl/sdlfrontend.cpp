@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "loop/fdwatch.h"
 #include "loop/timerevent.h"
@@ -55,6 +56,20 @@ void drawKeyTable(cairo_t* cr, double x, double y, double width) {
         y += drawText(cr, note, x, y, width, kPx, false, true) + 2;
 }
 
+// The status line under the screen, with a thin bar of the track's progress.
+void drawStatus(cairo_t* cr, const StatusView& view) {
+    cairo_set_source_rgb(cr, 0.85, 0.87, 0.90);
+    const std::string line = view.message.empty() ? view.playing : view.playing + "  |  " + view.message;
+    drawText(cr, line, 8, kScreenHeight + 5, kScreenWidth - 16, 14);
+    if (view.progress < 0) return;
+    cairo_rectangle(cr, 0, kCanvasHeight - 3, kScreenWidth, 3);
+    cairo_set_source_rgb(cr, 0.25, 0.26, 0.30);
+    cairo_fill(cr);
+    cairo_rectangle(cr, 0, kCanvasHeight - 3, kScreenWidth * view.progress, 3);
+    cairo_set_source_rgb(cr, 0.95, 0.62, 0.15);
+    cairo_fill(cr);
+}
+
 class SdlFrontEnd : public DrawnFrontEnd {
 public:
     ~SdlFrontEnd() override { stop(); }
@@ -73,7 +88,6 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     TimerEvent timer_{EventLoop::instance(), [this] { tick(); }};
-    bool closed_ = false;
     CPtr<cairo_surface_t, cairo_surface_destroy> canvas_;
 };
 
@@ -141,73 +155,67 @@ void SdlFrontEnd::tick() {
     update();
 }
 
+// The window closed, or Ctrl-C pressed in it.
+bool isLeaving(const SDL_Event& e) {
+    if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
+        return true;
+    return e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_c && (e.key.keysym.mod & KMOD_CTRL);
+}
+
+// The remote key of a key that is always one (arrows, Enter, Escape, F1..F4, ...).
+std::optional<RemoteKey> remoteKeyOfSym(SDL_Keycode k) {
+    switch (k) {
+        case SDLK_UP:
+            return RemoteKey::up;
+        case SDLK_DOWN:
+            return RemoteKey::down;
+        case SDLK_LEFT:
+            return RemoteKey::left;
+        case SDLK_RIGHT:
+            return RemoteKey::right;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return RemoteKey::ok;
+        case SDLK_ESCAPE:
+            return RemoteKey::exit;
+        case SDLK_BACKSPACE:
+            return RemoteKey::backspace;
+        case SDLK_F1:
+            return RemoteKey::red;
+        case SDLK_F2:
+            return RemoteKey::green;
+        case SDLK_F3:
+            return RemoteKey::yellow;
+        case SDLK_F4:
+            return RemoteKey::blue;
+        default:
+            return std::nullopt;  // printable keys come as text input
+    }
+}
+
+// The keyboard key an event carries, if any.
+std::optional<KeyboardKey> keyOfEvent(const SDL_Event& e) {
+    if (e.type == SDL_TEXTINPUT) return KeyboardKey{std::nullopt, e.text.text};
+    if (e.type != SDL_KEYDOWN) return std::nullopt;
+    const std::optional<RemoteKey> remote = remoteKeyOfSym(e.key.keysym.sym);
+    if (!remote) return std::nullopt;
+    return KeyboardKey{remote, ""};
+}
+
+// Leaving ends boxsim; any other window event redraws; a key closes the key
+// list or becomes a step of the script.
 void SdlFrontEnd::handle(const SDL_Event& e) {
-    if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
-        if (!closed_ && onClosed) {
-            closed_ = true;
-            onClosed();
-        }
+    if (isLeaving(e)) {
+        tellClosed();
         return;
     }
     if (e.type == SDL_WINDOWEVENT) {
         update(true);
         return;
     }
-    KeyboardKey key;
-    if (e.type == SDL_TEXTINPUT) {
-        key.typed = e.text.text;
-    } else if (e.type == SDL_KEYDOWN) {
-        const SDL_Keycode k = e.key.keysym.sym;
-        if (k == SDLK_c && (e.key.keysym.mod & KMOD_CTRL)) {
-            if (!closed_ && onClosed) {
-                closed_ = true;
-                onClosed();
-            }
-            return;
-        }
-        switch (k) {
-            case SDLK_UP:
-                key.remote = RemoteKey::up;
-                break;
-            case SDLK_DOWN:
-                key.remote = RemoteKey::down;
-                break;
-            case SDLK_LEFT:
-                key.remote = RemoteKey::left;
-                break;
-            case SDLK_RIGHT:
-                key.remote = RemoteKey::right;
-                break;
-            case SDLK_RETURN:
-            case SDLK_KP_ENTER:
-                key.remote = RemoteKey::ok;
-                break;
-            case SDLK_ESCAPE:
-                key.remote = RemoteKey::exit;
-                break;
-            case SDLK_BACKSPACE:
-                key.remote = RemoteKey::backspace;
-                break;
-            case SDLK_F1:
-                key.remote = RemoteKey::red;
-                break;
-            case SDLK_F2:
-                key.remote = RemoteKey::green;
-                break;
-            case SDLK_F3:
-                key.remote = RemoteKey::yellow;
-                break;
-            case SDLK_F4:
-                key.remote = RemoteKey::blue;
-                break;
-            default:
-                return;  // printable keys come as text input
-        }
-    } else {
-        return;
-    }
-    if (closeKeyList()) return;
-    queue(*script_, key);
+    const std::optional<KeyboardKey> key = keyOfEvent(e);
+    if (!key || closeKeyList()) return;
+    queue(*script_, *key);
 }
 
 void SdlFrontEnd::draw() {
@@ -220,8 +228,8 @@ void SdlFrontEnd::draw() {
         cairo_rectangle(cr.get(), 0, kScreenHeight, kScreenWidth, kStatusHeight);
         cairo_set_source_rgb(cr.get(), 0.08, 0.08, 0.10);
         cairo_fill(cr.get());
-        cairo_set_source_rgb(cr.get(), 0.85, 0.87, 0.90);
-        drawText(cr.get(), status_.statusLine(), 8, kScreenHeight + 5, kScreenWidth - 16, 14);
+        drawStatus(cr.get(), status_.view());
+        status_.markShown();
         if (keyList_) {
             cairo_rectangle(cr.get(), 60, 50, 600, 470);
             cairo_set_source_rgba(cr.get(), 0.95, 0.95, 0.92, 0.97);
