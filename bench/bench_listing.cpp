@@ -25,6 +25,8 @@
 
 #include "musicentry.h"
 #include "paired.h"
+#include "posix/dirstream.h"
+#include "posix/uniquefd.h"
 #include "simreset.h"
 #include "temproot.h"
 #include "vorbisplay.h"
@@ -39,12 +41,10 @@ std::string makeDirectory(const TempRoot& root, int files) {
     char name[64];
     for (int i = 0; i < files; ++i) {
         std::snprintf(name, sizeof name, i % 10 == 0 ? "/track %06d.ogg" : "/other %06d.txt", i);
-        const int fd = ::open((dir + name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        if (fd < 0) {
+        if (!sim::UniqueFd(::open((dir + name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644))) {
             std::perror(name);
             std::exit(1);
         }
-        ::close(fd);
     }
     return dir;
 }
@@ -63,10 +63,10 @@ bool musicName(const char* name) {
 
 __attribute__((noinline)) size_t floorScan(const std::string& dir, std::vector<Kept>& kept) {
     kept.clear();
-    DIR* d = ::opendir(dir.c_str());
+    sim::DirStream d(dir.c_str());
     if (!d) return 0;
-    const int fd = ::dirfd(d);
-    while (dirent* e = ::readdir(d)) {
+    const int fd = d.fd();
+    while (const dirent* e = d.next()) {
         const char* name = e->d_name;
         if (!std::strcmp(name, ".") || !std::strcmp(name, "..") || !musicName(name)) continue;
         struct stat st;
@@ -77,7 +77,6 @@ __attribute__((noinline)) size_t floorScan(const std::string& dir, std::vector<K
         k.path.append(dir).append(1, '/').append(name);
         kept.push_back(std::move(k));
     }
-    ::closedir(d);
     return kept.size();
 }
 

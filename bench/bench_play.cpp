@@ -44,6 +44,7 @@
 #include "loop/eventloop.h"
 #include "oggfixture.h"
 #include "paired.h"
+#include "posix/childgroup.h"
 #include "services/trace.h"
 #include "simreset.h"
 #include "temproot.h"
@@ -152,9 +153,7 @@ pid_t bareSpawn(const Box& box) {
 }
 
 void reap(pid_t pid) {
-    int status;
-    while (pid > 0 && waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    sim::ChildGroup(pid).wait();
 }
 
 __attribute__((noinline)) pid_t measuredBareGreen(const Box& box) {

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "fuzzfail.h"
+#include "posix/dirstream.h"
 #include "settings.h"
 #include "temproot.h"
 
@@ -29,12 +30,11 @@ const char* const kOldFile = "mini=1\nbackground=0\npath=/old music\n";
 }
 
 int entries(const std::string& dir) {
-    DIR* d = ::opendir(dir.c_str());
+    sim::DirStream d(dir.c_str());
     if (!d) std::abort();
     int n = 0;
-    while (dirent* e = ::readdir(d))
+    while (const dirent* e = d.next())
         if (e->d_name[0] != '.' || (e->d_name[1] && (e->d_name[1] != '.' || e->d_name[2]))) ++n;
-    ::closedir(d);
     return n;
 }
 

@@ -21,6 +21,7 @@
 
 #include "fuzzfail.h"
 #include "loop/eventloop.h"
+#include "posix/dirstream.h"
 #include "temproot.h"
 #include "vorbisplay.h"
 
@@ -29,12 +30,11 @@ namespace {
 constexpr const char* kUntouched = "-";
 
 int openDescriptors() {
-    DIR* d = ::opendir("/proc/self/fd");
+    sim::DirStream d("/proc/self/fd");
     if (!d) std::abort();
     int n = 0;
-    while (dirent* e = ::readdir(d))
+    while (const dirent* e = d.next())
         if (e->d_name[0] != '.') ++n;
-    ::closedir(d);
     return n;
 }
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "posix/dirstream.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
@@ -33,10 +35,9 @@ int main(int argc, char** argv) {
             ran += runFile(argv[i]);
             continue;
         }
-        DIR* d = ::opendir(argv[i]);
-        while (dirent* e = ::readdir(d))
+        sim::DirStream d(argv[i]);
+        while (const dirent* e = d.next())
             if (e->d_name[0] != '.') ran += runFile(std::string(argv[i]) + "/" + e->d_name);
-        ::closedir(d);
     }
     std::printf("%d inputs ran\n", ran);
     return ran > 0 ? 0 : 1;

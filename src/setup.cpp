@@ -10,67 +10,81 @@ const char* const aboutText =
     "Plays the Ogg Vorbis files of a music directory,\n"
     "one at a time or the whole directory as a playlist.";
 
-setup::setup(int fontsize, eString path, eString mini, eString background) : eWindow(0) {
-    const int miniState = settings::flagOn(mini) ? 1 : 0;
-    const int backgroundState = settings::flagOn(background) ? 1 : 0;
+namespace {
 
-    cmove(ePoint(170, 180));
-    cresize(eSize(330, 220));
-    setText(" Setup");
-    const int h = fontsize + 10;
-    const auto clientWidth = [this] { return getClientRect().width(); };
-    const auto clientHeight = [this] { return getClientRect().height(); };
+// Each step makes its widgets in the order the dialog has always had: the
+// focus moves through them in creation order, and the dump lists them so.
 
-    eLabel* label = new eLabel(this, 0, 0, "eLabel");
+void placeDialog(eWindow* dialog) {
+    dialog->cmove(ePoint(170, 180));
+    dialog->cresize(eSize(330, 220));
+    dialog->setText(" Setup");
+}
+
+// The "Path:" label and the field that edits the music directory.
+eTextInputField* addPathField(eWindow* dialog, int h, const eString& path) {
+    eLabel* label = new eLabel(dialog, 0, 0, "eLabel");
     label->move(ePoint(10, 10));
     label->resize(eSize(60, h));
     label->setText("Path:");
 
-    pathInput = new eTextInputField(this, nullptr, nullptr, "eNumber");
-    pathInput->move(ePoint(65, 10));
-    pathInput->resize(eSize(255, h));
-    pathInput->maxChars = 50;
-    pathInput->setText(path);
-    pathInput->setHelpText("Press OK to edit");
-    pathInput->editHelpText = "Entering Path (Yellow a>A)";
-    pathInput->loadDeco();
+    eTextInputField* field = new eTextInputField(dialog, nullptr, nullptr, "eNumber");
+    field->move(ePoint(65, 10));
+    field->resize(eSize(255, h));
+    field->maxChars = 50;
+    field->setText(path);
+    field->setHelpText("Press OK to edit");
+    field->editHelpText = "Entering Path (Yellow a>A)";
+    field->loadDeco();
+    return field;
+}
 
-    miniBox = new eCheckbox(this, miniState, 1, false, "eCheckBox");
-    miniBox->setText("use small window");
-    miniBox->move(ePoint(10, 50));
-    miniBox->resize(eSize(330, h));
-    miniBox->setHelpText("activated minimum window");
+// A check box for one of the settings' flags, in the row at `y`.
+eCheckbox* addFlag(eWindow* dialog, const eString& flag, const char* text, int y, int h, const char* help) {
+    eCheckbox* box = new eCheckbox(dialog, settings::flagOn(flag) ? 1 : 0, 1, false, "eCheckBox");
+    box->setText(text);
+    box->move(ePoint(10, y));
+    box->resize(eSize(330, h));
+    box->setHelpText(help);
+    return box;
+}
 
-    backgroundBox = new eCheckbox(this, backgroundState, 1, false, "eCheckBox");
-    backgroundBox->setText("background-picture [mvi]");
-    backgroundBox->move(ePoint(10, 90));
-    backgroundBox->resize(eSize(330, h));
-    backgroundBox->setHelpText("activated Picture by next start");
+// A button of the bottom row, pressed also by the remote's `colour` key.
+eButton* addColourButton(eWindow* dialog, int x, int h, const char* help, const char* colour,
+                         const char* text) {
+    eButton* button = new eButton(dialog, nullptr, 1, "eButton");
+    button->move(ePoint(x, dialog->getClientRect().height() - 80));
+    button->resize(eSize(130, h));
+    button->setHelpText(help);
+    button->setShortcut(colour);
+    button->setShortcutPixmap(colour);
+    button->loadDeco();
+    button->setText(text);
+    return button;
+}
 
-    eButton* save = new eButton(this, nullptr, 1, "eButton");
-    save->move(ePoint(10, clientHeight() - 80));
-    save->resize(eSize(130, h));
-    save->setHelpText("save changes and return");
-    save->setShortcut("green");
-    save->setShortcutPixmap("green");
-    save->loadDeco();
-    save->setText("save");
-    save->selected.connect(SigC::slot(*this, &setup::saveconf));
-
-    eButton* info = new eButton(this, nullptr, 1, "eButton");
-    info->move(ePoint(190, clientHeight() - 80));
-    info->resize(eSize(130, h));
-    info->setHelpText("show current Info's");
-    info->setShortcut("blue");
-    info->setShortcutPixmap("blue");
-    info->loadDeco();
-    info->setText("About...");
-    info->selected.connect(SigC::slot(*this, &setup::about));
-
-    eStatusBar* status = new eStatusBar(this, "eStatusBar");
-    status->move(ePoint(10, clientHeight() - 30));
-    status->resize(eSize(clientWidth() - 20, 30));
+// The line under the buttons that shows the focused widget's help text.
+void addStatusBar(eWindow* dialog) {
+    eStatusBar* status = new eStatusBar(dialog, "eStatusBar");
+    status->move(ePoint(10, dialog->getClientRect().height() - 30));
+    status->resize(eSize(dialog->getClientRect().width() - 20, 30));
     status->loadDeco();
+}
+
+}  // namespace
+
+setup::setup(int fontsize, eString path, eString mini, eString background) : eWindow(0) {
+    const int h = fontsize + 10;  // one line of the skin's font
+    placeDialog(this);
+    pathInput = addPathField(this, h, path);
+    miniBox = addFlag(this, mini, "use small window", 50, h, "activated minimum window");
+    backgroundBox =
+        addFlag(this, background, "background-picture [mvi]", 90, h, "activated Picture by next start");
+    addColourButton(this, 10, h, "save changes and return", "green", "save")
+        ->selected.connect(SigC::slot(*this, &setup::saveconf));
+    addColourButton(this, 190, h, "show current Info's", "blue", "About...")
+        ->selected.connect(SigC::slot(*this, &setup::about));
+    addStatusBar(this);
 }
 
 setup::~setup() = default;

@@ -1,7 +1,7 @@
 #pragma once
 #include <unistd.h>
 
-// Owns a file descriptor; -1 means none. The stand-in's sim/process/uniquefd.h
+// Owns a file descriptor; -1 means none. The stand-in's sim/posix/uniquefd.h
 // has the same members (the plug-in links no host code, so the two stay apart).
 class uniqueFd {
 public:

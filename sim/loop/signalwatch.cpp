@@ -26,12 +26,9 @@ extern "C" void onSignal(int sig) {
 
 SignalWatch::SignalWatch(EventLoop& loop, std::vector<int> signals, std::function<void(int)> onSignal)
     : signals_(std::move(signals)), onSignal_(std::move(onSignal)), watch_(loop, [this](short) { drain(); }) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    readEnd_ = UniqueFd(fds[0]);
-    writeEnd_ = UniqueFd(fds[1]);
-    gWriteFd = writeEnd_.get();
-    watch_.start(readEnd_.get(), POLLIN);
+    if (!pipe_) return;
+    gWriteFd = pipe_.writeEnd.get();
+    watch_.start(pipe_.readEnd.get(), POLLIN);
     ok_ = true;
     for (int sig : signals_) {
         struct sigaction sa = {};
@@ -54,7 +51,7 @@ SignalWatch::~SignalWatch() {
 void SignalWatch::drain() {
     unsigned char buf[64];
     for (;;) {
-        const ssize_t n = ::read(readEnd_.get(), buf, sizeof buf);
+        const ssize_t n = ::read(pipe_.readEnd.get(), buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;
         for (ssize_t i = 0; i < n; ++i) {

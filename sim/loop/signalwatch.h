@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "loop/fdwatch.h"
-#include "process/uniquefd.h"
+#include "posix/pipepair.h"
 
 namespace sim {
 
@@ -34,7 +34,7 @@ private:
     std::vector<int> signals_;
     std::vector<std::pair<int, struct sigaction>> saved_;
     std::function<void(int)> onSignal_;
-    UniqueFd readEnd_, writeEnd_;
+    PipePair pipe_{O_CLOEXEC | O_NONBLOCK};  // the self-pipe
     FdWatch watch_;
     bool ok_ = false;
 };

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "process/uniquefd.h"
+#include "posix/uniquefd.h"
 
 namespace sim {
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "process/uniquefd.h"
+#include "posix/uniquefd.h"
 
 namespace sim {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "loop/fdwatch.h"
 #include "loop/timerevent.h"
-#include "process/uniquefd.h"
+#include "posix/uniquefd.h"
 
 namespace sim {
 

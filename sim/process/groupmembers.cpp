@@ -9,25 +9,11 @@
 #include <cstring>
 #include <string>
 
-#include "process/uniquefd.h"
+#include "posix/dirstream.h"
+#include "posix/uniquefd.h"
 
 namespace sim {
 namespace {
-
-// Owns a directory stream.
-class DirStream {
-public:
-    explicit DirStream(const char* path) : dir_(::opendir(path)) {}
-    ~DirStream() {
-        if (dir_) ::closedir(dir_);
-    }
-    DirStream(const DirStream&) = delete;
-    DirStream& operator=(const DirStream&) = delete;
-    DIR* get() const { return dir_; }
-
-private:
-    DIR* dir_;
-};
 
 // The state and process group of process `name` (a /proc entry), from its stat line.
 bool readStat(const char* name, char& state, pid_t& pgrp) {
@@ -51,8 +37,8 @@ bool readStat(const char* name, char& state, pid_t& pgrp) {
 bool groupHasLiveMembers(pid_t pgid) {
     if (pgid <= 0) return false;
     DirStream proc("/proc");
-    if (!proc.get()) return ::kill(-pgid, 0) == 0;
-    while (const dirent* e = ::readdir(proc.get())) {
+    if (!proc) return ::kill(-pgid, 0) == 0;
+    while (const dirent* e = proc.next()) {
         if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
         char state;
         pid_t pgrp;

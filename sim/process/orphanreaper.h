@@ -6,8 +6,8 @@
 // the EventLoop.
 #include <cstddef>
 
+#include "posix/uniquefd.h"
 #include "process/killescalation.h"
-#include "process/uniquefd.h"
 
 namespace sim {
 

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <string>
 
-#include "process/uniquefd.h"
+#include "posix/uniquefd.h"
 
 namespace sim {
 namespace {

@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "process/uniquefd.h"
+#include "posix/uniquefd.h"
 
 namespace {
 

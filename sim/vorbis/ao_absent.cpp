@@ -8,11 +8,8 @@
 
 namespace sim {
 
-AoLibrary::AoLibrary() : stderrCopy_(::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3)) {}
-
-AoLibrary::~AoLibrary() {
-    if (stderrCopy_ >= 0) ::close(stderrCopy_);
-}
+AoLibrary::AoLibrary() = default;
+AoLibrary::~AoLibrary() = default;
 
 std::unique_ptr<AoOutput> AoOutput::open(const AoLibrary& library, const PcmFormat&) {
     library.reportNoDevice();

@@ -8,7 +8,7 @@
 
 namespace sim {
 
-AoLibrary::AoLibrary() : stderrCopy_(::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3)) {
+AoLibrary::AoLibrary() {
     ao_initialize();
 }
 
@@ -16,9 +16,7 @@ AoLibrary::AoLibrary() : stderrCopy_(::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3))
 // system's library, whose global configuration cache would then be lost
 // memory (and a leak report under the sanitizers). The library lives until
 // the process ends, a moment later.
-AoLibrary::~AoLibrary() {
-    if (stderrCopy_ >= 0) ::close(stderrCopy_);
-}
+AoLibrary::~AoLibrary() = default;
 
 std::unique_ptr<AoOutput> AoOutput::open(const AoLibrary& library, const PcmFormat& format) {
     const int driver = ao_default_driver_id();

@@ -1,8 +1,12 @@
 #pragma once
 // The box's audio output, through libao's default live driver.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <memory>
 
 #include "pcm_output.h"
+#include "posix/uniquefd.h"
 
 struct ao_device;
 
@@ -12,7 +16,7 @@ namespace sim {
 class AoLibrary {
 public:
     AoLibrary();
-    ~AoLibrary();
+    ~AoLibrary();  // leaves libao set up: see ao_output.cpp
     AoLibrary(const AoLibrary&) = delete;
     AoLibrary& operator=(const AoLibrary&) = delete;
 
@@ -22,7 +26,8 @@ public:
     void reportNoDevice() const;
 
 private:
-    int stderrCopy_;
+    // Taken before anything can silence standard error.
+    UniqueFd stderrCopy_{::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3)};
     mutable bool reported_ = false;
 };
 

@@ -11,7 +11,7 @@ void AoLibrary::reportNoDevice() const {
     reported_ = true;
     // Even in job mode: a person who hears nothing should learn why.
     static const char kMessage[] = "vorbis: no sound device opened; playing silently in real time\n";
-    const int fd = stderrCopy_ >= 0 ? stderrCopy_ : STDERR_FILENO;
+    const int fd = stderrCopy_ ? stderrCopy_.get() : STDERR_FILENO;
     if (::write(fd, kMessage, sizeof kMessage - 1) < 0) {
         // nowhere to say it
     }

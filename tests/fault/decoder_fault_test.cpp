@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "faultfixture.h"
+#include "posix/pipepair.h"
 
 namespace fault {
 namespace {
@@ -77,39 +78,16 @@ TEST_F(DecoderFault, CommandThatFloodsItsOutput) {
     expectClosesCleanly(box);
 }
 
-// A pipe for boxsim's standard error that nobody reads.
-struct UnreadPipe {
-    int reader = -1, writer = -1;
-    UnreadPipe() {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) return;
-        reader = fds[0];
-        writer = fds[1];
-    }
-    ~UnreadPipe() {
-        closeReader();
-        closeWriter();
-    }
-    void closeReader() {
-        if (reader >= 0) ::close(reader);
-        reader = -1;
-    }
-    void closeWriter() {
-        if (writer >= 0) ::close(writer);
-        writer = -1;
-    }
-};
-
 // The same flood into a boxsim whose own standard error is a full pipe: the
 // copy must never block the loop. Then the pipe's reader goes: boxsim must not
 // die of SIGPIPE on the next flood.
 TEST_F(DecoderFault, FloodIntoAFullStderrPipeThenAClosedOne) {
-    UnreadPipe stderrPipe;
-    ASSERT_GE(stderrPipe.writer, 0);
+    sim::PipePair stderrPipe;  // nobody reads it
+    ASSERT_TRUE(stderrPipe);
     BoxsimOptions options = withDecoder("flood");
-    options.errorFd = stderrPipe.writer;
+    options.errorFd = stderrPipe.writeEnd.get();
     Boxsim box(root, options);
-    stderrPipe.closeWriter();  // boxsim holds the only one
+    stderrPipe.writeEnd.close();  // boxsim holds the only one
     started(box);
     box.sendSteps("green");
     ASSERT_TRUE(eventually([&] { return decoderStarted(); }));
@@ -117,7 +95,7 @@ TEST_F(DecoderFault, FloodIntoAFullStderrPipeThenAClosedOne) {
     box.sendSteps("exit");
     expectSettled(box);
 
-    stderrPipe.closeReader();
+    stderrPipe.readEnd.close();
     box.sendSteps("green");
     ASSERT_TRUE(eventually([&] { return decoderStarted(2); }));
     EXPECT_TRUE(box.dump()) << "boxsim died writing to a closed standard error";

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "faultfixture.h"
+#include "posix/uniquefd.h"
 
 namespace fault {
 namespace {
@@ -113,15 +114,17 @@ TEST_F(FolderFault, EntriesThatAreNoRegularFiles) {
     for (const char* name : {"a.ogg", "b.ogg", "c.ogg"}) ::unlink((music + "/" + name).c_str());
     ASSERT_EQ(::mkfifo((music + "/fifo.ogg").c_str(), 0644), 0);
     ASSERT_EQ(::symlink("/dev/zero", (music + "/zero.ogg").c_str()), 0);
-    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(sock, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    const std::string sockPath = music + "/socket.ogg";
-    const bool bound = sockPath.size() < sizeof addr.sun_path &&
-                       (std::strcpy(addr.sun_path, sockPath.c_str()),
-                        ::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0);
-    ::close(sock);
+    bool bound = false;
+    {  // only its name stays in the folder
+        const sim::UniqueFd sock(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        ASSERT_TRUE(sock);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        const std::string sockPath = music + "/socket.ogg";
+        bound = sockPath.size() < sizeof addr.sun_path &&
+                (std::strcpy(addr.sun_path, sockPath.c_str()),
+                 ::bind(sock.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0);
+    }
     Boxsim box(root, withDecoder("hold"));
     started(box);
     const std::size_t entries = bound ? 3 : 2;

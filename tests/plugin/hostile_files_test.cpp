@@ -12,6 +12,9 @@
 
 #include "oggfixture.h"
 #include "playerfixture.h"
+#include "posix/childgroup.h"
+#include "posix/dirstream.h"
+#include "posix/pipepair.h"
 #include "trackreader.h"
 
 namespace {
@@ -68,10 +71,8 @@ std::string writeBytes(const std::string& path, const std::string& bytes) {
 
 size_t openDescriptors() {
     size_t n = 0;
-    if (DIR* d = ::opendir("/proc/self/fd")) {
-        while (::readdir(d)) ++n;
-        ::closedir(d);
-    }
+    sim::DirStream d("/proc/self/fd");
+    while (d.next()) ++n;
     return n;
 }
 
@@ -188,23 +189,22 @@ std::string brokenChain(const OggPages& clean) {
 // Runs `fn` in a child process and returns what it wrote to the pipe; the
 // library's own leak then cannot reach this process's leak check.
 std::string inChild(const std::function<std::string()>& fn) {
-    int fds[2];
-    if (::pipe(fds) != 0) return "no pipe";
+    sim::PipePair pipe;
+    if (!pipe) return "no pipe";
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ::close(fds[0]);
+        pipe.readEnd.close();
         const std::string out = fn();
-        const ssize_t written = ::write(fds[1], out.data(), out.size());
+        const ssize_t written = ::write(pipe.writeEnd.get(), out.data(), out.size());
         ::_exit(written == static_cast<ssize_t>(out.size()) ? 0 : 1);
     }
-    ::close(fds[1]);
+    sim::ChildGroup child(pid);
+    pipe.writeEnd.close();
     std::string out;
     char buf[256];
     ssize_t n;
-    while ((n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    while ((n = ::read(pipe.readEnd.get(), buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+    child.wait();
     return out;
 }
 

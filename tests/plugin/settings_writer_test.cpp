@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "etextinputfield.h"
+#include "posix/childgroup.h"
 #include "settings.h"
 #include "temproot.h"
 #include "toolkit/registry.h"
@@ -93,8 +94,8 @@ bool asUser(const std::function<bool()>& fn) {
         if (::geteuid() == 0 && (::setgid(kUser) != 0 || ::setuid(kUser) != 0)) ::_exit(2);
         ::_exit(fn() ? 0 : 1);
     }
-    int status = 0;
-    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const int status = sim::ChildGroup(pid).wait();
+    return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 TEST(SettingsWriter, ReadOnlyFolderWithAWritableFileIsRewrittenInPlace) {

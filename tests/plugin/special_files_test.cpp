@@ -10,6 +10,7 @@
 
 #include "oggfixture.h"
 #include "playerfixture.h"
+#include "posix/uniquefd.h"
 #include "scenario.h"
 #include "testing/test_hooks.h"
 #include "toolkit/registry.h"
@@ -22,18 +23,12 @@ using testing_support::runLoopUntil;
 
 // A UNIX socket file at `path`; false when it could not be made.
 bool makeSocket(const std::string& path) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    if (fd < 0) return false;
+    const sim::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_un addr = {};
     addr.sun_family = AF_UNIX;
-    if (path.size() >= sizeof addr.sun_path) {
-        ::close(fd);
-        return false;
-    }
+    if (!fd || path.size() >= sizeof addr.sun_path) return false;
     std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    const bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    ::close(fd);
-    return ok;
+    return ::bind(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
 }
 
 class SpecialFiles : public testing_support::PlayerTest {

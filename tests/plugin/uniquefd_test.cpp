@@ -1,6 +1,6 @@
 // The descriptor owners of the plug-in and of the stand-in: the same API, and
 // a moved descriptor is closed once, by its last owner.
-#include "process/uniquefd.h"
+#include "posix/uniquefd.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -11,30 +11,27 @@
 namespace screen_tests {
 
 PtyRun::PtyRun(const std::vector<std::string>& argv, int cols, int rows, const std::string& outputPrefix) {
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
+    master_ = sim::UniqueFd(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (!master_ || ::grantpt(master_.get()) != 0 || ::unlockpt(master_.get()) != 0) return;
     resize(cols, rows);
     testing_support::ChildOptions options;
-    options.terminal = ::ptsname(master_);
+    options.terminal = ::ptsname(master_.get());
     options.env = {"TERM=xterm"};
     child_.emplace(argv, outputPrefix, options);
 }
 
-PtyRun::~PtyRun() {
-    child_.reset();
-    if (master_ >= 0) ::close(master_);
-}
+PtyRun::~PtyRun() = default;
 
 void PtyRun::type(const std::string& keys) {
-    if (master_ >= 0 && ::write(master_, keys.data(), keys.size()) < 0) output_ += "\n[write failed]\n";
+    if (master_ && ::write(master_.get(), keys.data(), keys.size()) < 0) output_ += "\n[write failed]\n";
 }
 
 void PtyRun::pump(double seconds) {
-    if (master_ < 0) return;
-    pollfd p{master_, POLLIN, 0};
+    if (!master_) return;
+    pollfd p{master_.get(), POLLIN, 0};
     if (::poll(&p, 1, static_cast<int>(seconds * 1000)) <= 0) return;
     char buf[8192];
-    const ssize_t n = ::read(master_, buf, sizeof buf);
+    const ssize_t n = ::read(master_.get(), buf, sizeof buf);
     if (n > 0) output_.append(buf, static_cast<size_t>(n));
 }
 
@@ -52,12 +49,11 @@ void PtyRun::resize(int cols, int rows) {
     winsize ws{};
     ws.ws_col = static_cast<unsigned short>(cols);
     ws.ws_row = static_cast<unsigned short>(rows);
-    ::ioctl(master_, TIOCSWINSZ, &ws);  // the kernel tells the terminal's foreground group
+    ::ioctl(master_.get(), TIOCSWINSZ, &ws);  // the kernel tells the terminal's foreground group
 }
 
 void PtyRun::hangUp() {
-    if (master_ >= 0) ::close(master_);
-    master_ = -1;
+    master_.close();
 }
 
 bool PtyRun::waitExit(double seconds) {
@@ -67,7 +63,7 @@ bool PtyRun::waitExit(double seconds) {
     while (!child_->waitFor(0)) {
         if (testing_support::monotonicSeconds() > deadline) return false;
         pump(0.02);
-        if (master_ < 0) ::usleep(20000);
+        if (!master_) ::usleep(20000);
     }
     return true;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "childrun.h"
+#include "posix/uniquefd.h"
 
 namespace screen_tests {
 
@@ -39,7 +40,7 @@ public:
 private:
     void pump(double seconds);
 
-    int master_ = -1;
+    sim::UniqueFd master_;  // closed after the child has gone (members end in reverse)
     std::optional<testing_support::ChildRun> child_;
     std::string output_;
 };

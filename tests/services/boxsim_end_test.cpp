@@ -14,6 +14,8 @@
 #include "boxsimrun.h"
 #include "children.h"
 #include "oggfixture.h"
+#include "posix/pipepair.h"
+#include "posix/uniquefd.h"
 #include "temproot.h"
 
 namespace {
@@ -89,9 +91,8 @@ TEST(BoxsimEnd, EveryWayOutEndsTheChildrensGroupsFirst) {
         SCOPED_TRACE(c.what);
         TempRoot root;
         prepare(root);
-        const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        Boxsim boxsim(root, boxsimWith(root, "stay", devNull));
-        ::close(devNull);
+        Boxsim boxsim(
+            root, boxsimWith(root, "stay", sim::UniqueFd(::open("/dev/null", O_WRONLY | O_CLOEXEC)).get()));
         boxsim.send("green\n");
         const pid_t group = decoderGroup(root);
         ASSERT_GT(group, 0) << "the decoder never started";
@@ -128,10 +129,10 @@ TEST(BoxsimEnd, AnUnknownStepOnStandardInputIsReportedAndSkipped) {
 TEST(BoxsimEnd, AFloodIntoAFullOrAbandonedStderrNeitherBlocksNorKillsIt) {
     TempRoot root;
     prepare(root);
-    int err[2];
-    ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
-    Boxsim boxsim(root, boxsimWith(root, "flood", err[1]));
-    ::close(err[1]);
+    sim::PipePair err;
+    ASSERT_TRUE(err);
+    Boxsim boxsim(root, boxsimWith(root, "flood", err.writeEnd.get()));
+    err.writeEnd.close();
     boxsim.send("green\nsleep:300\ndump\n");
     std::string line;
     const pid_t decoder = decoderGroup(root);
@@ -139,7 +140,7 @@ TEST(BoxsimEnd, AFloodIntoAFullOrAbandonedStderrNeitherBlocksNorKillsIt) {
     ASSERT_TRUE(boxsim.readLine(&line)) << "no dump while the decoder floods a full stderr";
     EXPECT_EQ(line.compare(0, 11, "{\"windows\":"), 0) << line;
 
-    ::close(err[0]);  // the reader goes: writes fail with EPIPE from now on
+    err.readEnd.close();  // the reader goes: writes fail with EPIPE from now on
     boxsim.send("sleep:300\ndump\n");
     ASSERT_TRUE(boxsim.readLine(&line)) << "boxsim died or hung once its stderr reader went";
     stopThenClose(boxsim, decoder);

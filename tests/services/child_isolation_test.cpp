@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include "child_test_support.h"
+#include "posix/pipepair.h"
+#include "posix/uniquefd.h"
 
 namespace {
 
@@ -50,10 +52,10 @@ TEST_F(ChildProcessTest, EachArgumentArrivesWithItsBytesUnchanged) {
 
 TEST_F(ChildProcessTest, NoDescriptorOfTheHostReachesTheChild) {
     // Descriptors opened without close-on-exec, as careless host code would.
-    const int leakyFile = open("/dev/null", O_RDONLY);
-    int leakyPipe[2];
-    ASSERT_EQ(pipe(leakyPipe), 0);
-    ASSERT_GE(leakyFile, 0);
+    const sim::UniqueFd leakyFile(open("/dev/null", O_RDONLY));
+    const sim::PipePair leakyPipe(0);
+    ASSERT_TRUE(leakyPipe);
+    ASSERT_TRUE(leakyFile);
 
     std::map<int, std::string> fds;
     std::istringstream lines(outputOf(toolCommand("child_fds")));
@@ -61,9 +63,6 @@ TEST_F(ChildProcessTest, NoDescriptorOfTheHostReachesTheChild) {
         const size_t blank = line.find(' ');
         fds[std::stoi(line.substr(0, blank))] = line.substr(blank + 1);
     }
-    close(leakyFile);
-    close(leakyPipe[0]);
-    close(leakyPipe[1]);
 
     ASSERT_EQ(fds.size(), 3u) << "descriptors beyond 0, 1 and 2";
     EXPECT_EQ(fds[0], "/dev/null");

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include "child_test_support.h"
+#include "posix/stderrredirect.h"
+#include "posix/uniquefd.h"
 #include "temproot.h"
 
 namespace {
@@ -174,18 +176,12 @@ TEST_F(ChildProcessTest, AContainerThatIsNeverDeletedStillReportsAndReaps) {
 // Sends this process's stderr to a file while it lives.
 class StderrToFile {
 public:
-    explicit StderrToFile(const std::string& path) : saved_(dup(STDERR_FILENO)) {
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        dup2(fd, STDERR_FILENO);
-        close(fd);
-    }
-    ~StderrToFile() {
-        dup2(saved_, STDERR_FILENO);
-        close(saved_);
-    }
+    explicit StderrToFile(const std::string& path)
+        : file_(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)), redirect_(file_.get()) {}
 
 private:
-    int saved_;
+    sim::UniqueFd file_;
+    sim::StderrRedirect redirect_;
 };
 
 TEST_F(ChildProcessTest, AChattyChildNeverBlocksAndAllItsOutputComesFirst) {
@@ -213,9 +209,9 @@ TEST_F(ChildProcessTest, AProgramThatCannotStartEndsWith127FromTheLoop) {
     const std::string notExecutable = root.write("plain.txt", "#!/bin/sh\nexit 0\n", 0644);
     root.mkdirs("adir");
     const std::vector<std::string> commands = {
-        testing_support::shellQuote(root.path("missing")) + " -j x",
-        testing_support::shellQuote(notExecutable),
-        testing_support::shellQuote(root.path("adir")),
+        sim::shellQuote(root.path("missing")) + " -j x",
+        sim::shellQuote(notExecutable),
+        sim::shellQuote(root.path("adir")),
         "",
         "   ",
     };

@@ -16,8 +16,8 @@
 #include "loop.h"
 #include "loop/eventloop.h"
 #include "process/splitcommandline.h"
+#include "quotedcommand.h"
 #include "services/trace.h"
-#include "shellquote.h"
 #include "testing/test_hooks.h"
 
 namespace child_tests {

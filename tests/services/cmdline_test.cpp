@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "process/splitcommandline.h"
-#include "shellquote.h"
+#include "quotedcommand.h"
 
 namespace {
 

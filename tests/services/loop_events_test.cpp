@@ -11,6 +11,7 @@
 #include "loop.h"
 #include "loop/fdwatch.h"
 #include "loop/timerevent.h"
+#include "posix/pipepair.h"
 #include "testing/test_hooks.h"
 
 namespace {
@@ -24,16 +25,6 @@ protected:
     void SetUp() override { sim::resetEventLoop(); }
     void TearDown() override { sim::resetEventLoop(); }
     sim::EventLoop& loop = sim::EventLoop::instance();
-};
-
-// A pipe whose ends close with the test.
-struct Pipe {
-    Pipe() { EXPECT_EQ(::pipe(fds), 0); }
-    ~Pipe() {
-        ::close(fds[0]);
-        ::close(fds[1]);
-    }
-    int fds[2];
 };
 
 TEST_F(LoopEventsTest, TimersFireOnceInDueOrderAndDestructionCancels) {
@@ -78,32 +69,34 @@ TEST_F(LoopEventsTest, AMovedEventKeepsItsRegistration) {
     EXPECT_FALSE(first.isPending());
     EXPECT_TRUE(timers[0].isPending());
 
-    Pipe pipe;
+    sim::PipePair pipe;
+    ASSERT_TRUE(pipe);
     std::unique_ptr<sim::FdWatch> watch;
     {
         sim::FdWatch original(loop, [&](short) {
             ++watchFired;
             char c;
-            EXPECT_EQ(::read(pipe.fds[0], &c, 1), 1);
+            EXPECT_EQ(::read(pipe.readEnd.get(), &c, 1), 1);
         });
-        original.start(pipe.fds[0], POLLIN);
+        original.start(pipe.readEnd.get(), POLLIN);
         watch = std::make_unique<sim::FdWatch>(std::move(original));
         EXPECT_FALSE(original.isActive());
     }  // the moved-from watch goes: the registration stays with the new one
-    ASSERT_EQ(::write(pipe.fds[1], "x", 1), 1);
+    ASSERT_EQ(::write(pipe.writeEnd.get(), "x", 1), 1);
     ASSERT_TRUE(runLoopUntil([&] { return timerFired == 1 && watchFired == 1; }));
     EXPECT_TRUE(watch->isActive());
     watch.reset();
-    ASSERT_EQ(::write(pipe.fds[1], "y", 1), 1);
+    ASSERT_EQ(::write(pipe.writeEnd.get(), "y", 1), 1);
     runLoopFor(20);
     EXPECT_EQ(watchFired, 1);
     EXPECT_EQ(timerFired, 1);
 }
 
 TEST_F(LoopEventsTest, CallbacksMayDestroyTheirOwnEventOrAnotherOfTheSameRound) {
-    Pipe a, b;
-    ASSERT_EQ(::write(a.fds[1], "x", 1), 1);
-    ASSERT_EQ(::write(b.fds[1], "x", 1), 1);
+    sim::PipePair a, b;
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(::write(a.writeEnd.get(), "x", 1), 1);
+    ASSERT_EQ(::write(b.writeEnd.get(), "x", 1), 1);
     std::unique_ptr<sim::FdWatch> first, second;
     int calls = 0;
     // Whichever runs first destroys both: the other, ready in the same poll, must not run.
@@ -114,8 +107,8 @@ TEST_F(LoopEventsTest, CallbacksMayDestroyTheirOwnEventOrAnotherOfTheSameRound) 
     };
     first = std::make_unique<sim::FdWatch>(loop, destroyBoth);
     second = std::make_unique<sim::FdWatch>(loop, destroyBoth);
-    first->start(a.fds[0], POLLIN);
-    second->start(b.fds[0], POLLIN);
+    first->start(a.readEnd.get(), POLLIN);
+    second->start(b.readEnd.get(), POLLIN);
 
     std::unique_ptr<sim::TimerEvent> timer;
     timer = std::make_unique<sim::TimerEvent>(loop, [&] { timer.reset(); });

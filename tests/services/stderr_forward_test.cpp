@@ -11,6 +11,8 @@
 
 #include "child_test_support.h"
 #include "loop/timerevent.h"
+#include "posix/pipepair.h"
+#include "posix/stderrredirect.h"
 
 namespace {
 
@@ -21,33 +23,26 @@ constexpr long kFlood = 4 << 20;
 // Descriptor 2 replaced by a pipe nobody reads, for the life of the object.
 class StderrIntoPipe {
 public:
-    StderrIntoPipe() {
-        EXPECT_EQ(::pipe2(fds_, O_CLOEXEC), 0);
-        saved_ = ::dup(STDERR_FILENO);
-        ::dup2(fds_[1], STDERR_FILENO);
-    }
-    ~StderrIntoPipe() {
-        ::dup2(saved_, STDERR_FILENO);
-        ::close(saved_);
-        ::close(fds_[0]);
-        ::close(fds_[1]);
+    StderrIntoPipe() : redirect_(pipe_.writeEnd.get()) {
+        EXPECT_TRUE(pipe_);
+        EXPECT_TRUE(redirect_);
     }
     // Everything the pipe holds now.
     std::string drain() {
         std::string got;
         char buf[65536];
         for (;;) {
-            pollfd p{fds_[0], POLLIN, 0};
+            pollfd p{pipe_.readEnd.get(), POLLIN, 0};
             if (::poll(&p, 1, 0) != 1) return got;
-            const ssize_t n = ::read(fds_[0], buf, sizeof buf);
+            const ssize_t n = ::read(pipe_.readEnd.get(), buf, sizeof buf);
             if (n <= 0) return got;
             got.append(buf, static_cast<size_t>(n));
         }
     }
 
 private:
-    int fds_[2] = {-1, -1};
-    int saved_ = -1;
+    sim::PipePair pipe_;
+    sim::StderrRedirect redirect_;
 };
 
 TEST_F(ChildProcessTest, ErrorOutputIntoAFullStderrNeverBlocksAndTheDropIsTold) {

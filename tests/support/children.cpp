@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "childrun.h"
+#include "posix/dirstream.h"
 #include "temproot.h"
 
 namespace testing_support {
@@ -38,15 +39,13 @@ bool readStat(pid_t pid, ProcStat* st) {
 // Calls f(pid, stat) for every process there is.
 template <typename F>
 void eachProcess(F f) {
-    DIR* proc = ::opendir("/proc");
-    if (!proc) return;
-    while (dirent* e = ::readdir(proc)) {
+    sim::DirStream proc("/proc");
+    while (const dirent* e = proc.next()) {
         char* end = nullptr;
         const long pid = std::strtol(e->d_name, &end, 10);
         ProcStat st;
         if (pid > 0 && *end == '\0' && readStat(static_cast<pid_t>(pid), &st)) f(static_cast<pid_t>(pid), st);
     }
-    ::closedir(proc);
 }
 
 void reapZombies(const std::vector<ChildInfo>& children) {
@@ -131,16 +130,14 @@ bool processEnded(pid_t pid) {
 std::vector<std::string> openDescriptors(pid_t pid) {
     std::vector<std::string> out;
     const std::string dir = "/proc/" + std::to_string(pid) + "/fd";
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return out;
-    while (dirent* e = ::readdir(d)) {
+    sim::DirStream d(dir.c_str());
+    while (const dirent* e = d.next()) {
         if (e->d_name[0] == '.') continue;
         char target[4096];
         const ssize_t n = ::readlink((dir + "/" + e->d_name).c_str(), target, sizeof target - 1);
         target[n < 0 ? 0 : n] = '\0';
         out.push_back(std::string(e->d_name) + " " + target);
     }
-    ::closedir(d);
     std::sort(out.begin(), out.end());
     return out;
 }

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "posix/dirstream.h"
+
 namespace testing_support {
 
 void removeTree(const std::string& path) {
@@ -17,13 +19,12 @@ void removeTree(const std::string& path) {
     if (::lstat(path.c_str(), &st) != 0) return;
     if (S_ISDIR(st.st_mode)) {
         ::chmod(path.c_str(), 0700);
-        if (DIR* d = ::opendir(path.c_str())) {
-            while (dirent* e = ::readdir(d)) {
-                const std::string name = e->d_name;
-                if (name != "." && name != "..") removeTree(path + "/" + name);
-            }
-            ::closedir(d);
+        sim::DirStream d(path.c_str());
+        while (const dirent* e = d.next()) {
+            const std::string name = e->d_name;
+            if (name != "." && name != "..") removeTree(path + "/" + name);
         }
+        d.close();
         ::rmdir(path.c_str());
     } else {
         ::unlink(path.c_str());
@@ -96,12 +97,10 @@ bool exists(const std::string& path) {
 
 std::vector<std::string> directoryOrder(const std::string& dir) {
     std::vector<std::string> names;
-    if (DIR* d = ::opendir(dir.c_str())) {
-        while (dirent* e = ::readdir(d)) {
-            const std::string name = e->d_name;
-            if (name != "." && name != "..") names.push_back(name);
-        }
-        ::closedir(d);
+    sim::DirStream d(dir.c_str());
+    while (const dirent* e = d.next()) {
+        const std::string name = e->d_name;
+        if (name != "." && name != "..") names.push_back(name);
     }
     return names;
 }

@@ -8,6 +8,7 @@
 #include "etextinputfield.h"
 #include "ewindow.h"
 #include "loop/timerevent.h"
+#include "posix/pipepair.h"
 #include "toolkit_fixture.h"
 
 namespace {
@@ -142,8 +143,8 @@ TEST(ScriptStepTest, TextsParseIntoTheirKindsAndKeyNamesRoundTrip) {
 }
 
 TEST_F(ScriptTest, StepsFromADescriptorAsTheyArrive) {
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
+    sim::PipePair pipe;
+    ASSERT_TRUE(pipe);
     eWindow w;
     auto* field = new eTextInputField(&w);
     w.show();
@@ -151,23 +152,22 @@ TEST_F(ScriptTest, StepsFromADescriptorAsTheyArrive) {
     sim::KeyScript script;
     std::vector<std::string> dumps;
     script.onDump = [&](const std::string& line) { dumps.push_back(line); };
-    script.watchFd(fds[0]);
+    script.watchFd(pipe.readEnd.get());
     const std::string first = "ok\r\n\ntext:a b\n";
-    ASSERT_EQ(::write(fds[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
+    ASSERT_EQ(::write(pipe.writeEnd.get(), first.data(), first.size()), static_cast<ssize_t>(first.size()));
     sim::EventLoop& loop = sim::EventLoop::instance();
     // More input arrives later, the last line without a newline; then end of file.
     sim::TimerEvent more(loop, [&] {
         const std::string rest = "text:c\ndu";
-        EXPECT_EQ(::write(fds[1], rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+        EXPECT_EQ(::write(pipe.writeEnd.get(), rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
     });
     sim::TimerEvent last(loop, [&] {
-        EXPECT_EQ(::write(fds[1], "mp", 2), 2);
-        ::close(fds[1]);
+        EXPECT_EQ(::write(pipe.writeEnd.get(), "mp", 2), 2);
+        pipe.writeEnd.close();
     });
     more.schedule(std::chrono::milliseconds(30));
     last.schedule(std::chrono::milliseconds(60));
     EXPECT_EQ(runScript(w, script), 1);
-    ::close(fds[0]);
     EXPECT_EQ(field->getText(), "a bc");
     ASSERT_EQ(dumps.size(), 1u);
     EXPECT_NE(dumps[0].find("\"text\":\"a bc\""), std::string::npos);

@@ -6,12 +6,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "posix/dirstream.h"
+
 int main() {
-    DIR* dir = opendir("/proc/self/fd");
+    sim::DirStream dir("/proc/self/fd");
     if (!dir) return 65;
-    const int own = dirfd(dir);
+    const int own = dir.fd();
     std::string out;
-    while (dirent* e = readdir(dir)) {
+    while (const dirent* e = dir.next()) {
         if (e->d_name[0] == '.') continue;
         const int fd = std::atoi(e->d_name);
         if (fd == own) continue;
@@ -21,6 +23,5 @@ int main() {
         target[n < 0 ? 0 : n] = '\0';
         out += std::to_string(fd) + " " + target + "\n";
     }
-    closedir(dir);
     return std::fwrite(out.data(), 1, out.size(), stdout) == out.size() ? 0 : 66;
 }

@@ -17,6 +17,8 @@
 #include <cstring>
 #include <string>
 
+#include "posix/uniquefd.h"
+
 namespace {
 
 void writeAll(int fd, const std::string& s) {
@@ -30,10 +32,8 @@ void writeAll(int fd, const std::string& s) {
 
 void writePidsFile(const std::string& pids) {
     if (const char* file = std::getenv("CHILD_PIDS_FILE")) {
-        const int fd = open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0) return;
-        writeAll(fd, pids);
-        close(fd);
+        const sim::UniqueFd fd(open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+        if (fd) writeAll(fd.get(), pids);
     }
 }
 

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "posix/uniquefd.h"
+
 namespace decoder_log {
 
 inline std::string hex(const char* s) {
@@ -31,12 +33,11 @@ inline std::string hexArguments(int argc, char** argv) {
 inline void append(const char* variable, const std::string& line) {
     const char* log = std::getenv(variable);
     if (!log || !*log) return;
-    const int fd = ::open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) return;
+    const sim::UniqueFd fd(::open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+    if (!fd) return;
     // One write: lines of decoders running at once never interleave. A short
     // one would leave a line the test misreads, so it fails the decoder instead.
-    if (::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) ::_exit(70);
-    ::close(fd);
+    if (::write(fd.get(), line.data(), line.size()) != static_cast<ssize_t>(line.size())) ::_exit(70);
 }
 
 }  // namespace decoder_log
