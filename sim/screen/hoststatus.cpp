@@ -1,6 +1,5 @@
 #include "screen/hoststatus.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -10,6 +9,8 @@
 #include <sstream>
 
 #include "emessagebox.h"
+#include "posix/dirstream.h"
+#include "posix/pipepair.h"
 #include "screen/tracklength.h"
 #include "toolkit/registry.h"
 
@@ -49,70 +50,43 @@ std::string oneLine(std::string s) {
 
 }  // namespace
 
-HostStatus::HostStatus() : watch_(EventLoop::instance(), [this](short) { readStderr(); }) {}
+HostStatus::HostStatus()
+    : lines_(EventLoop::instance(), [this](std::string line) { addLine(std::move(line)); }) {}
 
 HostStatus::~HostStatus() {
     stopCapture();
 }
 
 bool HostStatus::captureStderr(bool tee) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return false;
-    realStderr_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-    if (realStderr_ < 0) {
-        ::close(fds[0]);
-        ::close(fds[1]);
-        return false;
-    }
-    std::fflush(stderr);
     // Never blocking: a full pipe drops a line rather than stopping the loop
     // that alone reads it.
-    ::fcntl(fds[1], F_SETFL, O_NONBLOCK);
-    ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
-    ::dup2(fds[1], STDERR_FILENO);
-    ::close(fds[1]);
-    readEnd_ = fds[0];
+    PipePair pipe(O_CLOEXEC | O_NONBLOCK);
+    if (!pipe) return false;
+    auto redirect = std::make_unique<StderrRedirect>(pipe.writeEnd.get());
+    if (!*redirect) return false;
+    redirect_ = std::move(redirect);
+    readEnd_ = std::move(pipe.readEnd);
     tee_ = tee;
-    watch_.start(readEnd_, POLLIN);
+    lines_.start(readEnd_.get());
     return true;
 }
 
 void HostStatus::stopCapture() {
-    if (realStderr_ < 0) return;
+    if (!redirect_) return;
     std::fflush(stderr);
-    readStderr();
-    watch_.cancel();
-    ::dup2(realStderr_, STDERR_FILENO);
-    ::close(realStderr_);
-    realStderr_ = -1;
-    ::close(readEnd_);
-    readEnd_ = -1;
-    if (!partial_.empty()) addLine(partial_);
-    partial_.clear();
+    lines_.drain();
+    lines_.flush();
+    lines_.stop();
+    redirect_.reset();
+    readEnd_.close();
     if (!tee_)
         for (const KeptLine& line : kept_)
             if (!line.shown) writeAll(STDERR_FILENO, line.text + "\n");
     kept_.clear();
 }
 
-void HostStatus::readStderr() {
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = ::read(readEnd_, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        partial_.append(buf, static_cast<size_t>(n));
-        size_t nl;
-        while ((nl = partial_.find('\n')) != std::string::npos) {
-            addLine(partial_.substr(0, nl));
-            partial_.erase(0, nl + 1);
-        }
-    }
-}
-
 void HostStatus::addLine(std::string line) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (tee_ && realStderr_ >= 0) writeAll(realStderr_, line + "\n");
+    if (tee_ && redirect_) writeAll(redirect_->real(), line + "\n");
     if (line.empty()) return;
     kept_.push_back(KeptLine{line});
     if (kept_.size() > kKeptLines) kept_.pop_front();
@@ -164,14 +138,12 @@ std::string HostStatus::statusLine() const {
 std::vector<RunningCommand> runningChildren() {
     std::vector<RunningCommand> out;
     std::vector<long> pids;
-    if (DIR* tasks = ::opendir("/proc/self/task")) {
-        while (const dirent* t = ::readdir(tasks)) {
-            if (t->d_name[0] == '.') continue;
-            std::istringstream children(readAll(std::string("/proc/self/task/") + t->d_name + "/children"));
-            long pid;
-            while (children >> pid) pids.push_back(pid);
-        }
-        ::closedir(tasks);
+    DirStream tasks("/proc/self/task");
+    while (const dirent* t = tasks.next()) {
+        if (t->d_name[0] == '.') continue;
+        std::istringstream children(readAll(std::string("/proc/self/task/") + t->d_name + "/children"));
+        long pid;
+        while (children >> pid) pids.push_back(pid);
     }
     double uptime = 0;
     std::istringstream(readAll("/proc/uptime")) >> uptime;

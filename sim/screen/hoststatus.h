@@ -13,10 +13,13 @@
 // Must be used from the thread that runs the EventLoop.
 #include <chrono>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "loop/fdwatch.h"
+#include "loop/linereader.h"
+#include "posix/stderrredirect.h"
+#include "posix/uniquefd.h"
 
 namespace sim {
 
@@ -58,14 +61,12 @@ private:
         std::string text;
         bool shown = false;
     };
-    void readStderr();
     void addLine(std::string line);
 
-    int realStderr_ = -1;
-    int readEnd_ = -1;
-    FdWatch watch_;
+    std::unique_ptr<StderrRedirect> redirect_;  // while capturing
+    UniqueFd readEnd_;
+    LineReader lines_;
     bool tee_ = false;
-    std::string partial_;
     std::deque<KeptLine> kept_;
     std::string message_;
     bool messageIsKept_ = false;  // message_ is kept_.back()

@@ -1,8 +1,5 @@
 #include "script/keyscript.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 
 #include "toolkit/dump.h"
@@ -11,7 +8,9 @@
 namespace sim {
 
 KeyScript::KeyScript()
-    : wake_(EventLoop::instance(), [] {}), input_(EventLoop::instance(), [this](short) { readInput(); }) {
+    : wake_(EventLoop::instance(), [] {}),
+      input_(
+          EventLoop::instance(), [this](std::string line) { add(line); }, [this] { inputFinished_ = true; }) {
     onInvalidStep = [](const std::string& step) {
         std::fprintf(stderr, "boxsim: unknown key-script step \"%s\"\n", step.c_str());
     };
@@ -56,34 +55,7 @@ void KeyScript::finishInput() {
 }
 
 void KeyScript::watchFd(int fd) {
-    fd_ = fd;
-    input_.start(fd, POLLIN);
-}
-
-void KeyScript::addLine(std::string line) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    add(line);
-}
-
-// One read per readiness, so the loop never blocks on the descriptor.
-void KeyScript::readInput() {
-    char buf[4096];
-    const ssize_t n = ::read(fd_, buf, sizeof buf);
-    if (n > 0) {
-        partialLine_.append(buf, static_cast<size_t>(n));
-        size_t newline;
-        while ((newline = partialLine_.find('\n')) != std::string::npos) {
-            addLine(partialLine_.substr(0, newline));
-            partialLine_.erase(0, newline + 1);
-        }
-        return;
-    }
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
-    // End of input (or an error, which ends it just the same).
-    addLine(partialLine_);
-    partialLine_.clear();
-    input_.cancel();
-    inputFinished_ = true;
+    input_.start(fd);
 }
 
 void KeyScript::install() {

@@ -20,7 +20,7 @@
 #include <string>
 
 #include "loop/eventloop.h"
-#include "loop/fdwatch.h"
+#include "loop/linereader.h"
 #include "loop/timerevent.h"
 #include "script/step.h"
 
@@ -69,8 +69,6 @@ private:
     bool idle();
     bool blocked();
     void run(Step& step);
-    void readInput();
-    void addLine(std::string line);
 
     std::deque<Step> steps_;
     bool inputFinished_ = false;
@@ -81,9 +79,7 @@ private:
     EventLoop::Clock::time_point exitDeadline_{};
     // Wakes the loop when a sleep or a wait:exit runs out, so the idle check runs in time.
     TimerEvent wake_;
-    int fd_ = -1;
-    FdWatch input_;
-    std::string partialLine_;
+    LineReader input_;
     bool installed_ = false;
 };
 
