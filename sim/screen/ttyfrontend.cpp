@@ -188,7 +188,7 @@ attr_t TtyFrontEnd::attrOf(Look look) const {
 void TtyFrontEnd::onInput(short revents) {
     if (revents & (POLLHUP | POLLERR | POLLNVAL)) {
         readKeys(false);
-        tellClosed();
+        tellClosed("the terminal was closed");
         return;
     }
     readKeys(true);
@@ -221,7 +221,7 @@ void TtyFrontEnd::readKeys(bool pollSaidReadable) {
         if (!screen_) return;
     }
     // Readable with nothing to read: the terminal is gone.
-    if (pollSaidReadable && !gotAny) tellClosed();
+    if (pollSaidReadable && !gotAny) tellClosed("the terminal was closed");
 }
 
 // A resize redraws; any key closes the key list; Ctrl-C leaves; every other
@@ -233,7 +233,7 @@ void TtyFrontEnd::onKey(wint_t ch, bool isKeyCode) {
     }
     if (closeKeyList()) return;
     if (!isKeyCode && ch == 3) {  // Ctrl-C: raw mode delivers it as a key
-        tellClosed();
+        tellClosed("Ctrl-C was pressed");
         return;
     }
     std::optional<KeyboardKey> key;

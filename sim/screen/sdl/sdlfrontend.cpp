@@ -155,11 +155,14 @@ void SdlFrontEnd::tick() {
     update();
 }
 
-// The window closed, or Ctrl-C pressed in it.
-bool isLeaving(const SDL_Event& e) {
+// Why the person leaves: the window closed, or Ctrl-C pressed in it; null
+// for any other event.
+const char* leavingReason(const SDL_Event& e) {
     if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
-        return true;
-    return e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_c && (e.key.keysym.mod & KMOD_CTRL);
+        return "the window was closed";
+    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_c && (e.key.keysym.mod & KMOD_CTRL))
+        return "Ctrl-C was pressed";
+    return nullptr;
 }
 
 // The remote key of a key that is always one (arrows, Enter, Escape, F1..F4, ...).
@@ -205,8 +208,8 @@ std::optional<KeyboardKey> keyOfEvent(const SDL_Event& e) {
 // Leaving ends boxsim; any other window event redraws; a key closes the key
 // list or becomes a step of the script.
 void SdlFrontEnd::handle(const SDL_Event& e) {
-    if (isLeaving(e)) {
-        tellClosed();
+    if (const char* why = leavingReason(e)) {
+        tellClosed(why);
         return;
     }
     if (e.type == SDL_WINDOWEVENT) {
