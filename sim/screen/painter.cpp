@@ -72,8 +72,10 @@ enum class Align { Left, Centre };
 // One line of text in the box (x, y, w, h), vertically centred, cut with an
 // ellipsis when it does not fit. Returns the layout (for cursor positions).
 Layout text(cairo_t* cr, const std::string& s, int fontSize, double x, double y, double w, double h,
-            Rgb colour, Align align = Align::Left, bool bold = false) {
+            Rgb colour, Align align = Align::Left, bool bold = false,
+            PangoEllipsizeMode cut = PANGO_ELLIPSIZE_END) {
     Layout layout = textLayout(cr, s, fontSize * 0.8, w, bold);
+    pango_layout_set_ellipsize(layout.get(), cut);
     pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
     pango_layout_set_alignment(layout.get(), align == Align::Centre ? PANGO_ALIGN_CENTER : PANGO_ALIGN_LEFT);
     int tw, th;
@@ -238,8 +240,10 @@ void Painter::textField(const eWidget& w, double x, double y) {
 
     const std::string& s = w.getText();
     const double pad = 8, innerW = width - 2 * pad;
+    // A path too long for the field shows its end, which tells folders apart.
     // While editing, the line scrolls so that the cursor stays in the field.
-    Layout layout = text(cr_, editing ? std::string() : s, fontSize_, x + pad, y, innerW, h, kText);
+    Layout layout = text(cr_, editing ? std::string() : s, fontSize_, x + pad, y, innerW, h, kText,
+                         Align::Left, false, PANGO_ELLIPSIZE_START);
     if (!editing) return;
     pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_NONE);
     pango_layout_set_width(layout.get(), -1);
