@@ -41,6 +41,10 @@ TEST(TtyFrontEnd, ShowsThePlayerAndTakesKeys) {
     tty.type("z");  // means nothing: reported, not fatal
     EXPECT_TRUE(tty.waitFor("means nothing", kLimit)) << tty.output();
 
+    // Too small a terminal shows what it needs; grown again, the screen is back.
+    tty.clearOutput();
+    tty.resize(40, 12);
+    EXPECT_TRUE(tty.waitFor("needs 80 x 24", kLimit)) << tty.output();
     // A resize draws the screen anew, in the new size.
     tty.clearOutput();
     tty.resize(120, 40);
@@ -53,6 +57,9 @@ TEST(TtyFrontEnd, ShowsThePlayerAndTakesKeys) {
     tty.type("q");
     ASSERT_TRUE(tty.waitExit(kLimit));
     EXPECT_EQ(tty.exitStatus(), 0);
+    EXPECT_NE(testing_support::readFile(box.root.path("/tty.err")).find("boxsim: the plug-in returned 0"),
+              std::string::npos)
+        << "why it ended";
 }
 
 TEST(TtyFrontEnd, TypedTextGoesIntoTheFieldBeingEdited) {
