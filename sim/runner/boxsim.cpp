@@ -37,7 +37,7 @@ constexpr char kUsage[] =
     "usage: boxsim [--root DIR] [--fontsize N] [--trace FILE] [--keys SCRIPT] PLUGIN.so\n"
     "              [--frontend tty|sdl|headless] [--snapshot FILE.png] [--help]\n";
 
-constexpr char kHelp[] =
+constexpr char kHelpOptions[] =
     "Runs a plug-in of the box on the stand-in host.\n"
     "\n"
     "  --root DIR          the box's / for the plug-in's fixed paths\n"
@@ -48,9 +48,10 @@ constexpr char kHelp[] =
     "  --snapshot FILE.png the drawn screen when the key script has run out\n"
     "  --help              this text\n"
     "\n"
-    "Steps (--keys, or one a line on standard input when headless):\n"
-    "  up down left right ok exit red green yellow blue   the remote's keys; 0..9 digits,\n"
-    "  backspace           delete before the edit cursor\n"
+    "Steps (--keys, or one a line on standard input when headless):\n";
+
+constexpr char kHelpSteps[] =
+    "                      the remote's keys; backspace deletes before the edit cursor\n"
     "  text:CHARS          type CHARS into the focused text field\n"
     "  sleep:MS            let MS milliseconds pass\n"
     "  wait:exit           wait until the next child process has ended\n"
@@ -64,6 +65,11 @@ constexpr char kHelp[] =
     "  3                   the key script ran out before the plug-in returned, or the terminal or\n"
     "                      window was closed (or Ctrl-C pressed in it)\n"
     "  128+N               ended by signal N (SIGINT, SIGTERM, SIGHUP), as the shell shows it\n";
+
+// The help, the remote's key names as the key script reads them.
+std::string helpText() {
+    return std::string(kHelpOptions) + "  " + sim::keyNamesText() + "\n" + kHelpSteps;
+}
 
 [[noreturn]] void usage(const std::string& problem) {
     std::fprintf(stderr, "boxsim: %s\n%s", problem.c_str(), kUsage);
@@ -121,7 +127,7 @@ Options parseOptions(int argc, char** argv) {
             o.snapshot = value();
         else if (arg == "--help") {
             std::fputs(kUsage, stdout);
-            std::fputs(kHelp, stdout);
+            std::fputs(helpText().c_str(), stdout);
             std::exit(0);
         } else if (arg.size() > 1 && arg[0] == '-')
             usage("unknown option " + arg);
@@ -230,7 +236,7 @@ void connectScript(sim::KeyScript& script, const Options& o, bool& snapshotDue) 
         if (frontEnd)
             frontEnd->showKeyList();
         else
-            std::fputs(kHelp, stderr);
+            std::fputs(helpText().c_str(), stderr);
     };
     script.onExhausted = [&snapshotDue, path = o.snapshot] {
         if (snapshotDue) snapshot(path);
