@@ -1,4 +1,5 @@
-// The scan of the music directory into the file list.
+// The scan of the music directory into the file list: the one walk of the
+// directory, which the play queue takes its files from as well.
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -9,10 +10,14 @@
 #include "vorbisplay.h"
 
 void vorbisplay::loadliste() {
+    scanMusic();
+}
+
+bool vorbisplay::scanMusic() {
     dirStream dir(path.c_str());
     if (!dir) {
         list->clearList();
-        return;
+        return false;
     }
     list->hide();
     list->beginAtomic();
@@ -42,7 +47,7 @@ void vorbisplay::loadliste() {
         full.resize(directoryLength);
         full.append(name);
         if (picture) Decoder::displayIFrameFromFile(full.c_str());
-        if (kinds.music) musicEntry::create(list, shown.assign(name), full);
+        if (kinds.music) musicEntry::create(list, shown.assign(name), full, S_ISREG(st.st_mode));
     }
     dir.close();
 
@@ -52,4 +57,5 @@ void vorbisplay::loadliste() {
     position = 1;
     count = 0;
     list->forEachEntry([this](eListBoxEntryText*) { ++count; });
+    return true;
 }

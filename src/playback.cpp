@@ -1,11 +1,10 @@
 // Choosing what to play, the play queue, and starting and ending the decoder.
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "commandline.h"
-#include "dirstream.h"
 #include "musicentry.h"
-#include "namematch.h"
 #include "stdfile.h"
 #include "vorbisplay.h"
 
@@ -20,8 +19,7 @@ void vorbisplay::play() {
     if (!playlist.empty()) {
         file = playlist.front();
         playlist.pop_front();
-        if (position > 1) list->goNext();
-        if (++position > count) position = 1;
+        cursorToQueued(file);
     } else {
         eListBoxEntryText* current = list->getCurrent();
         if (!current) return;
@@ -59,25 +57,40 @@ void vorbisplay::playprev() {
 void vorbisplay::playall() {
     position = 1;
     playlist.clear();
-    loadliste();
-
-    dirStream dir(path.c_str());
-    if (dir) {
+    // The queue is what the scan listed, in the list's order, less what cannot
+    // be played: a FIFO or device queued would end the chain when its turn came.
+    if (scanMusic()) {
         fbClass::getInstance()->lock();
-        while (dirent* entry = dir.next()) {
-            const char* name = entry->d_name;
-            // The caseless test is the upper-cased name's, without a copy of it.
-            if (namematch::isDotEntry(name) || !namematch::isMusic(name)) continue;
-            // Only regular files (links followed), as play() takes only those:
-            // a directory or FIFO queued would end the chain when its turn comes.
-            struct stat st;
-            if (::fstatat(dir.fd(), name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
-            entryPath.assign(path).append("/").append(name);
+        list->forEachEntry([this](eListBoxEntryText* e) {
+            if (!musicEntry::isPlayable(e)) return;
+            entryPath.assign(musicEntry::pathBytes(e));
             playlist.push_back(entryPath);
-        }
-        dir.close();
+        });
     }
     play();
+}
+
+// The queue plays the list's files in the list's order, so the cursor steps on
+// to the entry of the file that plays, past the entries the queue left out:
+// it names the file that plays however many lie between. `position` keeps the
+// count it has while the queue plays straight through: one past the cursor's
+// place, wrapped. A path the list no longer holds (a setup dialog rescanned
+// another folder meanwhile) steps the cursor once, as the count always did.
+void vorbisplay::cursorToQueued(const eString& file) {
+    const eListBoxEntryText* current = list->getCurrent();
+    int here = -1, there = -1, entries = 0;
+    list->forEachEntry([&](eListBoxEntryText* e) {
+        if (e == current) here = entries;
+        if (there < 0 && std::strcmp(musicEntry::pathBytes(e), file.c_str()) == 0) there = entries;
+        ++entries;
+    });
+    if (here < 0 || there < 0) {
+        if (position > 1) list->goNext();
+        if (++position > count) position = 1;
+        return;
+    }
+    for (int steps = (there - here + entries) % entries; steps > 0; --steps) list->goNext();
+    position = there + 2 > count ? 1 : there + 2;
 }
 
 void vorbisplay::vorbisClosed(int) {

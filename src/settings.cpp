@@ -1,23 +1,42 @@
 #include "settings.h"
 
+#include <sys/stat.h>
+
 #include "boxpaths.h"
 #include "einfo.h"
+#include "settingsfile.h"
 #include "stdfile.h"
 
 namespace settings {
+
+namespace {
+
+// The name to read the settings under. A rewrite in place that was cut short
+// (settingsfile.h) is put right first; where that cannot be done, the old
+// settings are read from the copy kept beside the file.
+eString readableFile() {
+    const eString name = file();
+    eString target = name;
+    if (!followLinks(target) || restoreKeptCopy(target)) return name;
+    const eString kept = keptCopyOf(target);
+    struct stat st;
+    return ::lstat(kept.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? kept : name;
+}
+
+}  // namespace
 
 eString file() {
     return boxpaths::resolve(boxpaths::settingsFile);
 }
 
 eString readBackground() {
-    return getInfo(file().c_str(), "background");
+    return getInfo(readableFile().c_str(), "background");
 }
 
 void readPathAndMini(eString& path, eString& mini) {
     path = "/";
     mini = "0";
-    const eString name = file();
+    const eString name = readableFile();
     // The open only tells whether the file can be read; the values come through
     // getInfo. Something else than a regular file there (a FIFO, a device)
     // reads as an empty file.

@@ -2,10 +2,11 @@
 // the text goes to a temporary file next to the real one, is synced and
 // renamed over it. A settings file that is a link is written through the link,
 // at its target, so that the link stays; the file keeps its owner and mode.
-// When its directory cannot take a temporary file but the file itself is
-// writable, the file is rewritten in place instead.
+// A file with other names (hard links) is rewritten in place, its old content
+// kept beside it until the new one is on disk (settingsfile.h). When its
+// directory cannot take a temporary file but the file itself is writable, the
+// file is rewritten in place as well.
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cstring>
 
 #include "settings.h"
+#include "settingsfile.h"
 #include "uniquefd.h"
 
 namespace settings {
@@ -30,102 +32,70 @@ bool fail(eString* why, const char* reason) {
     return false;
 }
 
-eString directoryOf(const eString& file) {
-    const size_t slash = file.rfind('/');
-    if (slash == eString::npos) return ".";
-    return slash == 0 ? eString("/") : file.substr(0, slash);
-}
-
-// The file that `name` finally names: symbolic links followed, the last one
-// possibly dangling. False, with errno set, on a loop or an unreadable link.
-bool followLinks(eString& name) {
-    for (int hops = 0; hops < 40; ++hops) {
-        char target[PATH_MAX];
-        const ssize_t n = ::readlink(name.c_str(), target, sizeof target);
-        if (n < 0) return errno == EINVAL || errno == ENOENT;  // not a link, or nothing there yet
-        if (static_cast<size_t>(n) >= sizeof target) {
-            errno = ENAMETOOLONG;
-            return false;
-        }
-        const eString link(target, static_cast<size_t>(n));
-        name = link[0] == '/' ? link : eString(directoryOf(name) + "/" + link);
-    }
-    errno = ELOOP;
+// Unlinks `name`, errno kept.
+bool discard(const eString& name) {
+    const int error = errno;
+    ::unlink(name.c_str());
+    errno = error;
     return false;
 }
 
-bool writeAllAt(int fd, const eString& text) {
-    const char* p = text.data();
-    size_t left = text.size();
-    off_t at = 0;
-    while (left > 0) {
-        const ssize_t n = ::pwrite(fd, p, left, at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) {
-            errno = EIO;
-            return false;
-        }
-        p += n;
-        at += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool syncDirectory(const eString& dir) {
-    uniqueFd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return d && ::fsync(d.get()) == 0;
-}
-
-// The new text goes to a temporary file that takes the old file's place. On
-// failure errno tells why, and no temporary file is left. `noTemporary` is set
-// when no temporary file with the old file's owner could be made at all.
-bool replaceAtomically(const eString& target, const struct stat* old, const eString& text,
-                       bool& noTemporary) {
-    eString tmp = target + ".XXXXXX";
-    uniqueFd fd(::mkostemp(&tmp[0], O_CLOEXEC));
+// A new file `name` holding `text`, synced, with the old file's owner and
+// mode. On failure errno tells why and the file is gone; `noTemporary` is set
+// when no such file could be made at all (a read-only or immutable folder, an
+// owner we cannot give it).
+bool writeNewFile(const eString& name, const struct stat* old, const eString& text, bool& noTemporary) {
+    uniqueFd fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd) {
         noTemporary = true;
         return false;
     }
-    const auto discard = [&] {
-        const int error = errno;
-        ::unlink(tmp.c_str());
-        errno = error;
-        return false;
-    };
     if (old) {
         struct stat now;
-        if (::fstat(fd.get(), &now) != 0) return discard();
+        if (::fstat(fd.get(), &now) != 0) return discard(name);
         if ((now.st_uid != old->st_uid || now.st_gid != old->st_gid) &&
             ::fchown(fd.get(), old->st_uid, old->st_gid) != 0) {
             noTemporary = true;
-            return discard();
+            return discard(name);
         }
     }
     const mode_t mode = old ? (old->st_mode & 07777) : 0644;
-    if (::fchmod(fd.get(), mode) != 0 || !writeAllAt(fd.get(), text) || ::fsync(fd.get()) != 0 ||
-        fd.close() != 0 || ::rename(tmp.c_str(), target.c_str()) != 0)
-        return discard();
-    // The rename is only durable once the directory is on disk too.
+    if (::fchmod(fd.get(), mode) != 0 || !writeWhole(fd.get(), text) || ::fsync(fd.get()) != 0 ||
+        fd.close() != 0)
+        return discard(name);
+    return true;
+}
+
+// `made` takes the place of `target`, durably.
+bool renameDurably(const eString& made, const eString& target) {
+    if (::rename(made.c_str(), target.c_str()) != 0) return discard(made);
     return syncDirectory(directoryOf(target));
 }
 
-// The old file rewritten where it is: the new text over the old, then cut to
-// its length, then synced. Owner and mode stay as they are. A crash part-way
-// leaves the new lines first, which the readers find before any old one.
-bool rewriteInPlace(const eString& target, const eString& text) {
-    uniqueFd fd(::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!fd) return false;
-    struct stat st;
-    if (::fstat(fd.get(), &st) != 0) return false;
-    if (!S_ISREG(st.st_mode)) {
-        errno = EINVAL;
+bool replaceAtomically(const eString& target, const struct stat* old, const eString& text,
+                       bool& noTemporary) {
+    const eString tmp = temporaryOf(target);
+    return writeNewFile(tmp, old, text, noTemporary) && renameDurably(tmp, target);
+}
+
+// The file keeps every name: its old content saved whole beside it first,
+// then the new written in place and synced, then the copy removed. A failed
+// in-place write puts the old content back at once.
+bool rewriteKeepingLinks(const eString& target, const struct stat& old, const eString& text,
+                         bool& noTemporary) {
+    eString before;
+    if (!readWhole(target, before)) return false;
+    const eString kept = keptCopyOf(target), keptTmp = keptTemporaryOf(target);
+    if (!writeNewFile(keptTmp, &old, before, noTemporary) || !renameDurably(keptTmp, kept)) return false;
+    if (!rewriteInPlace(target, text)) {
+        const int error = errno;
+        restoreKeptCopy(target);
+        errno = error;
         return false;
     }
-    return writeAllAt(fd.get(), text) && ::ftruncate(fd.get(), static_cast<off_t>(text.size())) == 0 &&
-           ::fsync(fd.get()) == 0 && fd.close() == 0;
+    ::unlink(kept.c_str());
+    syncDirectory(directoryOf(target));
+    return true;
 }
 
 }  // namespace
@@ -138,6 +108,12 @@ bool write(const eString& mini, const eString& background, const eString& path, 
 
     eString target = file();
     if (!followLinks(target)) return fail(why, errno);
+    // A save cut short is finished first: its old settings back in place, its
+    // temporary files gone, so that this one starts from a whole file.
+    restoreKeptCopy(target);
+    ::unlink(temporaryOf(target).c_str());
+    ::unlink(keptTemporaryOf(target).c_str());
+
     struct stat old;
     const bool exists = ::stat(target.c_str(), &old) == 0;
     if (exists && S_ISDIR(old.st_mode)) return fail(why, EISDIR);
@@ -145,11 +121,14 @@ bool write(const eString& mini, const eString& background, const eString& path, 
 
     const eString text = format(mini, background, path);
     bool noTemporary = false;
-    if (replaceAtomically(target, exists ? &old : nullptr, text, noTemporary)) return true;
+    const bool linked = exists && old.st_nlink > 1;
+    if (linked ? rewriteKeepingLinks(target, old, text, noTemporary)
+               : replaceAtomically(target, exists ? &old : nullptr, text, noTemporary))
+        return true;
     const int error = errno;
     // Only a directory that takes no temporary file leads to the in-place
-    // rewrite; a failed write or sync says the medium is in trouble, and then
-    // the old file is better kept whole.
+    // rewrite without a copy; a failed write or sync says the medium is in
+    // trouble, and then the old file is better kept whole.
     if (exists && noTemporary && rewriteInPlace(target, text)) return true;
     return fail(why, error);
 }

@@ -54,6 +54,10 @@ public:
     void setupload();
 
 private:
+    // loadliste's scan; false when the directory did not open.
+    bool scanMusic();
+    // Moves the list's cursor onto the entry of `file`, a path the queue took.
+    void cursorToQueued(const eString& file);
     // Reads the track's headers and comments from `file` and fills the six
     // labels; reports a file that is not Ogg Vorbis. The file and `vf` are
     // released when it returns.

@@ -20,7 +20,8 @@ struct SpawnedChild {
 // through a shell. The child runs in a process group of its own, with an empty
 // signal mask and every signal at its default disposition, stdin from
 // /dev/null, stdout and stderr to pipes, and no other descriptor of ours.
-// posix_spawn rather than fork: no copy of a large GUI process's page tables.
+// It gets SIGKILL should we die before it (see boundspawn.h); no fork: no
+// copy of a large GUI process's page tables.
 // Returns 0, or the errno of the failure (then no child exists).
 int spawnChild(const std::vector<std::string>& argv, SpawnedChild& child);
 

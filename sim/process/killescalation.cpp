@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "process/groupguardian.h"
 #include "process/groupmembers.h"
 
 namespace sim {
@@ -52,7 +53,7 @@ KillEscalation::KillEscalation(EventLoop& loop, std::function<void()> onKilled)
     : timer_(loop, [this] { onGrace(); }), onKilled_(std::move(onKilled)) {}
 
 KillEscalation::~KillEscalation() {
-    trackedGroups().erase(this);
+    if (trackedGroups().erase(this) > 0) releaseGroup(leader_);
 }
 
 void KillEscalation::track(pid_t leader) {
@@ -62,11 +63,12 @@ void KillEscalation::track(pid_t leader) {
     leaderAlive_ = true;
     killed_ = false;
     trackedGroups().insert(this);
+    guardGroup(leader_);
 }
 
 void KillEscalation::stopTracking() {
     timer_.cancel();
-    trackedGroups().erase(this);
+    if (trackedGroups().erase(this) > 0) releaseGroup(leader_);
     leader_ = -1;
     leaderAlive_ = false;
 }
@@ -114,6 +116,7 @@ void KillEscalation::takeOver(KillEscalation& other) {
     leaderAlive_ = other.leaderAlive_;
     killed_ = other.killed_;
     trackedGroups().insert(this);
+    guardGroup(leader_);
     if (other.timer_.isPending()) timer_.scheduleAt(other.timer_.due());
     other.stopTracking();
 }
@@ -154,6 +157,8 @@ void endAllChildGroups() {
         }
         g->stopTracking();
     }
+    // Nothing is left for the guardian to end; it goes before we do.
+    stopGroupGuardian();
 }
 
 }  // namespace sim

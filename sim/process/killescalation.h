@@ -66,7 +66,8 @@ private:
 // to the grace period for them to go, then SIGKILL, and reaps the leaders; it
 // also waits for the members of groups sent SIGKILL earlier to be gone. For
 // the host's own end (every way out of boxsim) and nothing else: containers
-// that still exist find their child already reaped.
+// that still exist find their child already reaped. The groups' guardian is
+// stopped last.
 void endAllChildGroups();
 
 }  // namespace sim

@@ -15,15 +15,17 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
-#include "loop/script.h"
 #include "loop/signalwatch.h"
 #include "plugin.h"
+#include "process/fatalsignals.h"
 #include "process/killescalation.h"
 #include "screen/frontend.h"
 #include "screen/render.h"
+#include "script/keyscript.h"
 #include "services/trace.h"
 #include "toolkit/skin.h"
 
@@ -36,7 +38,7 @@ constexpr char kUsage[] =
     "usage: boxsim [--root DIR] [--fontsize N] [--trace FILE] [--keys SCRIPT] PLUGIN.so\n"
     "              [--frontend tty|sdl|headless] [--snapshot FILE.png] [--help]\n";
 
-constexpr char kHelp[] =
+constexpr char kHelpOptions[] =
     "Runs a plug-in of the box on the stand-in host.\n"
     "\n"
     "  --root DIR          the box's / for the plug-in's fixed paths\n"
@@ -47,15 +49,28 @@ constexpr char kHelp[] =
     "  --snapshot FILE.png the drawn screen when the key script has run out\n"
     "  --help              this text\n"
     "\n"
-    "Steps (--keys, or one a line on standard input when headless):\n"
-    "  up down left right ok exit red green yellow blue   the remote's keys\n"
-    "  0 .. 9, backspace   digits; delete before the edit cursor\n"
+    "Steps (--keys, or one a line on standard input when headless):\n";
+
+constexpr char kHelpSteps[] =
+    "                      the remote's keys; backspace deletes before the edit cursor\n"
     "  text:CHARS          type CHARS into the focused text field\n"
     "  sleep:MS            let MS milliseconds pass\n"
     "  wait:exit           wait until the next child process has ended\n"
     "  dump                print the screen as one line of JSON\n"
     "  snapshot:FILE.png   write the drawn screen (720x576) to FILE.png\n"
-    "  help                list the steps\n";
+    "  help                list the steps\n"
+    "\n"
+    "Exit status:\n"
+    "  N                   the plug-in's result (plugin_exec returns 0)\n"
+    "  2                   a wrong option or step, a plug-in that does not load, no terminal or display\n"
+    "  3                   the key script ran out before the plug-in returned, or the terminal or\n"
+    "                      window was closed (or Ctrl-C pressed in it)\n"
+    "  128+N               ended by signal N (SIGINT, SIGTERM, SIGHUP), as the shell shows it\n";
+
+// The help, the remote's key names as the key script reads them.
+std::string helpText() {
+    return std::string(kHelpOptions) + "  " + sim::keyNamesText() + "\n" + kHelpSteps;
+}
 
 [[noreturn]] void usage(const std::string& problem) {
     std::fprintf(stderr, "boxsim: %s\n%s", problem.c_str(), kUsage);
@@ -113,7 +128,7 @@ Options parseOptions(int argc, char** argv) {
             o.snapshot = value();
         else if (arg == "--help") {
             std::fputs(kUsage, stdout);
-            std::fputs(kHelp, stdout);
+            std::fputs(helpText().c_str(), stdout);
             std::exit(0);
         } else if (arg.size() > 1 && arg[0] == '-')
             usage("unknown option " + arg);
@@ -136,8 +151,8 @@ std::string absolutePath(const std::string& path) {
 
 // Every step of --keys is checked before the plug-in starts.
 void checkSteps(const std::string& keys) {
-    for (const std::string& step : sim::KeyScript::splitSteps(keys))
-        if (!sim::KeyScript::isValidStep(step)) usage("unknown key-script step \"" + step + "\"");
+    for (const std::string& step : sim::splitSteps(keys))
+        if (!sim::parseStep(step)) usage("unknown key-script step \"" + step + "\"");
 }
 
 void snapshot(const std::string& path) {
@@ -153,9 +168,16 @@ void snapshot(const std::string& path) {
 // Every orderly way out stops it first.
 std::unique_ptr<sim::FrontEnd>& frontEnd = *new std::unique_ptr<sim::FrontEnd>;
 
+// After the front end gave the terminal back: why boxsim ended, for the person
+// who watched it (headless runs say what they must on their own).
+void sayWhyItEnded(const std::string& why) {
+    if (frontEnd) std::fprintf(stderr, "boxsim: %s\n", why.c_str());
+}
+
 // Every way out of boxsim but the plug-in's return passes here.
-[[noreturn]] void endBoxsim(int status) {
+[[noreturn]] void endBoxsim(int status, const std::string& why) {
     if (frontEnd) frontEnd->stop();
+    sayWhyItEnded(why + " (status " + std::to_string(status) + ")");
     // No decoder plays on without its host.
     sim::endAllChildGroups();
     std::fflush(nullptr);
@@ -166,6 +188,8 @@ std::unique_ptr<sim::FrontEnd>& frontEnd = *new std::unique_ptr<sim::FrontEnd>;
 // and its children's groups ended first.
 void endBySignal(int sig) {
     if (frontEnd) frontEnd->stop();
+    const char* name = ::sigabbrev_np(sig);
+    sayWhyItEnded(name ? std::string("ended by SIG") + name : "ended by signal " + std::to_string(sig));
     sim::endAllChildGroups();
     std::fflush(nullptr);
     ::signal(sig, SIG_DFL);
@@ -179,24 +203,28 @@ FrontEndKind chooseFrontEnd(const Options& o) {
     return FrontEndKind::Headless;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const Options o = parseOptions(argc, argv);
+// Any way out but the signals main watches ends the children's groups too.
+void installEndings() {
     // A reader of our output that goes away is no reason to die; writes just fail.
     ::signal(SIGPIPE, SIG_IGN);
-    const sim::SignalWatch endSignals(sim::EventLoop::instance(), {SIGINT, SIGTERM, SIGHUP}, endBySignal);
+    sim::endChildGroupsWithThisProcess();
     // Any other way out, such as a library's exit() (Xlib's, when the window's
     // display goes away), ends the children's groups too. Registered after the
     // loop exists, so it runs while the loop still does.
     std::atexit([] { sim::endAllChildGroups(); });
+}
 
+void setUpHost(const Options& o) {
     if (!o.root.empty()) ::setenv("QELBAR_ROOT", absolutePath(o.root).c_str(), 1);
     if (o.fontSize > 0) sim::setFontSize(o.fontSize);
     if (!o.trace.empty() && !sim::setTraceFile(o.trace)) usage("cannot open trace file " + o.trace);
+    sim::followVideoPlane();
+}
 
-    const FrontEndKind kind = chooseFrontEnd(o);
-    sim::KeyScript script;
+// What the script's steps that are not keys do, and how its end ends boxsim.
+// --snapshot is written when the script runs out, or when the plug-in returns
+// first (`snapshotDue` tells which has not happened yet).
+void connectScript(sim::KeyScript& script, const Options& o, bool& snapshotDue) {
     // --keys was checked whole before: only standard input brings unknown steps.
     script.onInvalidStep = [](const std::string& step) {
         const std::string m = "unknown step \"" + step + "\" ignored (the step help lists them)";
@@ -210,48 +238,72 @@ int main(int argc, char** argv) {
         if (frontEnd)
             frontEnd->showKeyList();
         else
-            std::fputs(kHelp, stderr);
+            std::fputs(helpText().c_str(), stderr);
     };
-    // --snapshot: when the script runs out, or when the plug-in returns first.
-    bool snapshotDue = !o.snapshot.empty();
     script.onExhausted = [&snapshotDue, path = o.snapshot] {
         if (snapshotDue) snapshot(path);
         snapshotDue = false;
         std::fprintf(stderr, "boxsim: key script ended before the plug-in returned\n");
-        endBoxsim(kScriptEnded);
+        endBoxsim(kScriptEnded, "the key script ran out");
     };
+}
+
+// The steps of --keys, checked whole first; headless without them, standard input.
+void feedScript(sim::KeyScript& script, const Options& o, FrontEndKind kind) {
     if (o.haveKeys) {
         checkSteps(o.keys);
         script.addSteps(o.keys);
     }
-    if (kind == FrontEndKind::Headless) {
-        if (o.haveKeys)
-            script.finishInput();
-        else
-            script.watchFd(STDIN_FILENO);
-    }
+    if (kind != FrontEndKind::Headless) return;
+    if (o.haveKeys)
+        script.finishInput();
+    else
+        script.watchFd(STDIN_FILENO);
+}
 
+using PluginEntry = int (*)(PluginParam*);
+
+PluginEntry loadPlugin(const std::string& path) {
     // The handle is never closed: objects of the plug-in may outlive the call.
-    void* handle = ::dlopen(o.plugin.c_str(), RTLD_NOW);
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW);
     if (!handle) usage(std::string("cannot load plug-in: ") + ::dlerror());
-    auto entry = reinterpret_cast<int (*)(PluginParam*)>(::dlsym(handle, "plugin_exec"));
-    if (!entry) usage(o.plugin + " has no plugin_exec");
+    auto entry = reinterpret_cast<PluginEntry>(::dlsym(handle, "plugin_exec"));
+    if (!entry) usage(path + " has no plugin_exec");
+    return entry;
+}
 
-    if (kind != FrontEndKind::Headless) {
-        std::string error;
-        frontEnd = kind == FrontEndKind::Tty ? sim::makeTtyFrontEnd() : sim::makeSdlFrontEnd(&error);
-        if (!frontEnd) usage(error);
-        frontEnd->onClosed = [] { endBoxsim(kScriptEnded); };
-        if (!frontEnd->start(script, &error)) {
-            frontEnd.reset();
-            usage(error);
-        }
+void startFrontEnd(FrontEndKind kind, sim::KeyScript& script) {
+    if (kind == FrontEndKind::Headless) return;
+    std::string error;
+    frontEnd = kind == FrontEndKind::Tty ? sim::makeTtyFrontEnd() : sim::makeSdlFrontEnd(&error);
+    if (!frontEnd) usage(error);
+    frontEnd->onClosed = [](const std::string& why) { endBoxsim(kScriptEnded, why); };
+    if (!frontEnd->start(script, &error)) {
+        frontEnd.reset();
+        usage(error);
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options o = parseOptions(argc, argv);
+    const sim::SignalWatch endSignals(sim::EventLoop::instance(), {SIGINT, SIGTERM, SIGHUP}, endBySignal);
+    installEndings();
+    setUpHost(o);
+    const FrontEndKind kind = chooseFrontEnd(o);
+    sim::KeyScript script;
+    bool snapshotDue = !o.snapshot.empty();
+    connectScript(script, o, snapshotDue);
+    feedScript(script, o, kind);
+    const PluginEntry entry = loadPlugin(o.plugin);
+    startFrontEnd(kind, script);
 
     script.install();
     const int result = entry(nullptr);
     if (snapshotDue) snapshot(o.snapshot);
     if (frontEnd) frontEnd->stop();
+    sayWhyItEnded("the plug-in returned " + std::to_string(result));
     sim::endAllChildGroups();
     std::fflush(nullptr);
     return result;

@@ -1,17 +1,17 @@
 #pragma once
 // What the terminal and the window front ends do alike: the host status line,
 // the key list on request (any key closes it), a key turned into a step, and
-// a redraw only when what the screen shows has changed: the widgets, the
-// status line, the video plane, the key list, and what the front end adds
-// (the terminal's size).
+// a redraw only when what the screen shows has changed: the widgets and the
+// video plane (the toolkit's change count moved), the status line, the key
+// list, and what the front end adds (the terminal's size).
+#include <cstdint>
 #include <string>
 
-#include "loop/script.h"
 #include "screen/frontend.h"
 #include "screen/hoststatus.h"
 #include "screen/keymap.h"
-#include "screen/videoplane.h"
-#include "toolkit/dump.h"
+#include "script/keyscript.h"
+#include "toolkit/changecount.h"
 
 namespace sim {
 
@@ -36,12 +36,10 @@ protected:
     void update(bool force = false) {
         if (!drawable()) return;
         status_.poll();
-        const VideoPlane& plane = currentVideoPlane();
-        std::string now = dumpJson() + '\n' + status_.statusLine() + '\n' +
-                          std::to_string(static_cast<int>(plane.shows)) + plane.stillFile + '\n' +
-                          shownExtra() + (keyList_ ? "?" : "");
-        if (!force && now == shown_) return;
-        shown_ = now;
+        std::string now = status_.statusLine() + '\n' + shownExtra() + (keyList_ ? "?" : "");
+        if (!force && changeCount() == drawnAtChange_ && now == shown_) return;
+        drawnAtChange_ = changeCount();
+        shown_ = std::move(now);
         draw();
     }
 
@@ -62,6 +60,7 @@ protected:
     bool keyList_ = false;
 
 private:
+    std::uint64_t drawnAtChange_ = 0;
     std::string shown_;
 };
 

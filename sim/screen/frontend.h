@@ -25,8 +25,19 @@ public:
     virtual void showKeyList() = 0;
 
     // Called when the person leaves: the terminal or window closed, or the
-    // quit key. boxsim ends from there.
-    std::function<void()> onClosed;
+    // quit key; with what happened, for the last line. boxsim ends from there.
+    std::function<void(const std::string& why)> onClosed;
+
+protected:
+    // Calls onClosed, once however many ways the person leaves at once.
+    void tellClosed(const std::string& why) {
+        if (closed_ || !onClosed) return;
+        closed_ = true;
+        onClosed(why);
+    }
+
+private:
+    bool closed_ = false;
 };
 
 std::unique_ptr<FrontEnd> makeTtyFrontEnd();

@@ -1,6 +1,5 @@
 #include "screen/hoststatus.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -10,6 +9,9 @@
 #include <sstream>
 
 #include "emessagebox.h"
+#include "posix/dirstream.h"
+#include "posix/pipepair.h"
+#include "screen/tracklength.h"
 #include "toolkit/registry.h"
 
 namespace sim {
@@ -48,77 +50,57 @@ std::string oneLine(std::string s) {
 
 }  // namespace
 
-HostStatus::HostStatus() : watch_(EventLoop::instance(), [this](short) { readStderr(); }) {}
+HostStatus::HostStatus()
+    : lines_(EventLoop::instance(), [this](std::string line) { addLine(std::move(line)); }) {}
 
 HostStatus::~HostStatus() {
     stopCapture();
 }
 
 bool HostStatus::captureStderr(bool tee) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return false;
-    realStderr_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-    if (realStderr_ < 0) {
-        ::close(fds[0]);
-        ::close(fds[1]);
-        return false;
-    }
-    std::fflush(stderr);
     // Never blocking: a full pipe drops a line rather than stopping the loop
     // that alone reads it.
-    ::fcntl(fds[1], F_SETFL, O_NONBLOCK);
-    ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
-    ::dup2(fds[1], STDERR_FILENO);
-    ::close(fds[1]);
-    readEnd_ = fds[0];
+    PipePair pipe(O_CLOEXEC | O_NONBLOCK);
+    if (!pipe) return false;
+    auto redirect = std::make_unique<StderrRedirect>(pipe.writeEnd.get());
+    if (!*redirect) return false;
+    redirect_ = std::move(redirect);
+    readEnd_ = std::move(pipe.readEnd);
     tee_ = tee;
-    watch_.start(readEnd_, POLLIN);
+    lines_.start(readEnd_.get());
     return true;
 }
 
 void HostStatus::stopCapture() {
-    if (realStderr_ < 0) return;
+    if (!redirect_) return;
     std::fflush(stderr);
-    readStderr();
-    watch_.cancel();
-    ::dup2(realStderr_, STDERR_FILENO);
-    ::close(realStderr_);
-    realStderr_ = -1;
-    ::close(readEnd_);
-    readEnd_ = -1;
-    if (!partial_.empty()) addLine(partial_);
-    partial_.clear();
+    lines_.drain();
+    lines_.flush();
+    lines_.stop();
+    redirect_.reset();
+    readEnd_.close();
     if (!tee_)
-        for (const std::string& line : kept_) writeAll(STDERR_FILENO, line + "\n");
+        for (const KeptLine& line : kept_)
+            if (!line.shown) writeAll(STDERR_FILENO, line.text + "\n");
     kept_.clear();
 }
 
-void HostStatus::readStderr() {
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = ::read(readEnd_, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        partial_.append(buf, static_cast<size_t>(n));
-        size_t nl;
-        while ((nl = partial_.find('\n')) != std::string::npos) {
-            addLine(partial_.substr(0, nl));
-            partial_.erase(0, nl + 1);
-        }
-    }
-}
-
 void HostStatus::addLine(std::string line) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (tee_ && realStderr_ >= 0) writeAll(realStderr_, line + "\n");
+    if (tee_ && redirect_) writeAll(redirect_->real(), line + "\n");
     if (line.empty()) return;
-    kept_.push_back(line);
+    kept_.push_back(KeptLine{line});
     if (kept_.size() > kKeptLines) kept_.pop_front();
     message_ = oneLine(line);
+    messageIsKept_ = true;
 }
 
 void HostStatus::setMessage(const std::string& text) {
     message_ = oneLine(text);
+    messageIsKept_ = false;
+}
+
+void HostStatus::markShown() {
+    if (messageIsKept_ && !kept_.empty()) kept_.back().shown = true;
 }
 
 void HostStatus::poll() {
@@ -128,42 +110,40 @@ void HostStatus::poll() {
     if (box && box != lastBox_) {
         const auto* m = static_cast<const eMessageBox*>(box);
         message_ = oneLine(m->getText() + ": " + m->getMessage());
+        messageIsKept_ = false;
     }
     lastBox_ = box;
 }
 
-std::string HostStatus::statusLine() const {
-    std::string line;
+StatusView HostStatus::view() const {
+    StatusView v;
+    v.message = message_;
     const std::vector<RunningCommand> running = runningChildren();
-    if (running.empty())
-        line = "nothing playing";
-    else
-        line = "\u25B6 " + running.back().program + " " + running.back().file + "  " +
-               clockText(running.back().seconds);
-    if (!message_.empty()) line += "  |  " + message_;
-    return line;
+    if (running.empty()) {
+        v.playing = "nothing playing";
+        return v;
+    }
+    const RunningCommand& c = running.back();
+    const std::optional<long> total = trackSeconds(c.path);
+    v.playing = "\u25B6 " + c.program + " " + c.file + "  " + playTimeText(c.seconds, total);
+    if (total) v.progress = *total > 0 ? std::min(1.0, static_cast<double>(c.seconds) / *total) : 1.0;
+    return v;
 }
 
-std::string clockText(long seconds) {
-    char buf[32];
-    if (seconds >= 3600)
-        std::snprintf(buf, sizeof buf, "%ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60, seconds % 60);
-    else
-        std::snprintf(buf, sizeof buf, "%ld:%02ld", seconds / 60, seconds % 60);
-    return buf;
+std::string HostStatus::statusLine() const {
+    const StatusView v = view();
+    return v.message.empty() ? v.playing : v.playing + "  |  " + v.message;
 }
 
 std::vector<RunningCommand> runningChildren() {
     std::vector<RunningCommand> out;
     std::vector<long> pids;
-    if (DIR* tasks = ::opendir("/proc/self/task")) {
-        while (const dirent* t = ::readdir(tasks)) {
-            if (t->d_name[0] == '.') continue;
-            std::istringstream children(readAll(std::string("/proc/self/task/") + t->d_name + "/children"));
-            long pid;
-            while (children >> pid) pids.push_back(pid);
-        }
-        ::closedir(tasks);
+    DirStream tasks("/proc/self/task");
+    while (const dirent* t = tasks.next()) {
+        if (t->d_name[0] == '.') continue;
+        std::istringstream children(readAll(std::string("/proc/self/task/") + t->d_name + "/children"));
+        long pid;
+        while (children >> pid) pids.push_back(pid);
     }
     double uptime = 0;
     std::istringstream(readAll("/proc/uptime")) >> uptime;
@@ -191,7 +171,8 @@ std::vector<RunningCommand> runningChildren() {
         if (argv.empty()) continue;
         RunningCommand c;
         c.program = baseName(argv.front());
-        c.file = argv.size() > 1 ? baseName(argv.back()) : "";
+        c.path = argv.size() > 1 ? argv.back() : "";
+        c.file = baseName(c.path);
         c.seconds = ticks > 0 ? static_cast<long>(uptime - static_cast<double>(start) / ticks) : 0;
         if (c.seconds < 0) c.seconds = 0;
         out.push_back(std::move(c));

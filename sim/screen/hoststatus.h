@@ -1,22 +1,34 @@
 #pragma once
 // What the host knows, for the front ends' status line: the decoder command
-// that runs (its file's name and how long it has run) and the last host
+// that runs (its file's name, how long it has run and how long its track is)
+// and the last host
 // message: a message box's text, or the last line written on standard error
 // (a command that could not start, a decoder's error output, a warning of the
 // key script).
 //
 // While capturing, standard error is a pipe read from the EventLoop, so that
 // nothing scribbles over a terminal screen; what was written is copied to the
-// real standard error again when capturing stops (or at once, with `tee`).
+// real standard error again when capturing stops, those lines only that the
+// status line never showed (or at once, with `tee`).
 // Must be used from the thread that runs the EventLoop.
 #include <chrono>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "loop/fdwatch.h"
+#include "loop/linereader.h"
+#include "posix/stderrredirect.h"
+#include "posix/uniquefd.h"
 
 namespace sim {
+
+// The status line in its parts.
+struct StatusView {
+    std::string playing;   // "▶ vorbis a.ogg  01:12 / 03:05", or "nothing playing"
+    double progress = -1;  // how far the track is, 0..1; below 0 when its length is unknown
+    std::string message;   // the last host message, or empty
+};
 
 class HostStatus {
 public:
@@ -28,8 +40,9 @@ public:
     // Puts a pipe in place of standard error. With `tee` every line also goes
     // on to the real standard error as it comes.
     bool captureStderr(bool tee);
-    // Puts the real standard error back and writes what was kept of the
-    // captured lines to it (unless they went there already).
+    // Puts the real standard error back and writes to it what was kept of the
+    // captured lines that the status line never showed (unless they went there
+    // already).
     void stopCapture();
 
     void setMessage(const std::string& text);
@@ -37,33 +50,37 @@ public:
 
     // Notes a message box that is open; call before statusLine().
     void poll();
-    // One line: "playing FILE 0:12  |  last message".
+    StatusView view() const;
+    // One line: "▶ vorbis FILE  00:12 / 03:05  |  last message".
     std::string statusLine() const;
+    // The message now in view() has been shown to the person.
+    void markShown();
 
 private:
-    void readStderr();
+    struct KeptLine {
+        std::string text;
+        bool shown = false;
+    };
     void addLine(std::string line);
 
-    int realStderr_ = -1;
-    int readEnd_ = -1;
-    FdWatch watch_;
+    std::unique_ptr<StderrRedirect> redirect_;  // while capturing
+    UniqueFd readEnd_;
+    LineReader lines_;
     bool tee_ = false;
-    std::string partial_;
-    std::deque<std::string> kept_;
+    std::deque<KeptLine> kept_;
     std::string message_;
+    bool messageIsKept_ = false;  // message_ is kept_.back()
     const void* lastBox_ = nullptr;
 };
 
-// The decoder commands this process runs now, newest last: each as the base
-// name of its last argument and the seconds since it started. Read from /proc.
+// The decoder commands this process runs now, newest last: each with its
+// last argument and the seconds since it started. Read from /proc.
 struct RunningCommand {
     std::string program;  // base name of argv[0]
-    std::string file;     // base name of the last argument
+    std::string path;     // the last argument
+    std::string file;     // its base name
     long seconds = 0;
 };
 std::vector<RunningCommand> runningChildren();
-
-// "m:ss" (or "h:mm:ss").
-std::string clockText(long seconds);
 
 }  // namespace sim

@@ -1,25 +1,13 @@
 #include "screen/keymap.h"
 
 #include "etextinputfield.h"
-#include "loop/script.h"
+#include "screen/keytable.h"
+#include "script/keyscript.h"
 #include "toolkit/keys.h"
 #include "toolkit/registry.h"
 
 namespace sim {
-namespace {
-
-// The remote key a typed character stands for outside a text field, or "".
-std::string remoteKeyFor(const std::string& c) {
-    if (c == "q") return "exit";
-    if (c == "r") return "red";
-    if (c == "g") return "green";
-    if (c == "y") return "yellow";
-    if (c == "b") return "blue";
-    if (c.size() == 1 && c[0] >= '0' && c[0] <= '9') return c;
-    return "";
-}
-
-}  // namespace
+namespace {}  // namespace
 
 bool editingTextField() {
     eWidget* window = activeWindow();
@@ -30,8 +18,8 @@ bool editingTextField() {
 
 void queueKey(KeyScript& script, const KeyboardKey& key, std::function<void(const std::string&)> unknown,
               std::function<void()> keyList) {
-    if (!key.remote.empty()) {
-        script.add(key.remote);
+    if (key.remote) {
+        script.add(KeyStep{*key.remote});
         return;
     }
     const std::string c = key.typed;
@@ -44,35 +32,25 @@ void queueKey(KeyScript& script, const KeyboardKey& key, std::function<void(cons
             if (keyList) keyList();
             return;
         }
-        const std::string remote = remoteKeyFor(c);
-        if (!remote.empty())
-            pressKey(remote);
+        if (const std::optional<RemoteKey> remote = remoteKeyForTyped(c))
+            pressKey(*remote);
         else if (unknown)
             unknown("key \"" + c + "\" means nothing here (? lists the keys)");
     });
 }
 
-const char* keyHelpLine() {
-    return "arrows move  Enter ok  Esc/q exit  F1-F4 or r g y b colour keys  0-9  ? keys  Ctrl-C quit";
-}
-
-const char* keyListText() {
-    return "Keys (the box's remote)\n"
-           "\n"
-           "  Up Down Left Right   move the focus / the list cursor\n"
-           "  Enter                ok: press the focused button, play the\n"
-           "                       list's entry, start or end editing\n"
-           "  Escape, q            exit: stop the track; close a dialog\n"
-           "                       or the player when nothing plays\n"
-           "  F1, r                red     (<<  previous track)\n"
-           "  F2, g                green   (>   play)\n"
-           "  F3, y                yellow  (Playlist; case while editing)\n"
-           "  F4, b                blue    (>>  next track)\n"
-           "  0 .. 9               digits\n"
-           "  Backspace            delete before the edit cursor\n"
-           "  While a text field is edited, typed characters go into it.\n"
-           "  ?                    this list (any key closes it)\n"
-           "  Ctrl-C               end boxsim (the decoder ends with it)";
+std::string keyHelpLine(int width) {
+    // The longest that fits: a reminder is no use cut off in the middle.
+    static const char* const lines[] = {
+        "arrows move  Enter ok  Esc/q exit  F1-F4/r g y b colour keys  ? keys  ^C quit",
+        "arrows  Enter ok  Esc/q exit  F1-F4/r g y b colours  ? keys  ^C quit",
+        "Enter ok  Esc/q exit  ? keys  ^C quit",
+        "? keys  ^C quit",
+        "? keys",
+    };
+    for (const char* line : lines)
+        if (static_cast<int>(std::char_traits<char>::length(line)) <= width) return line;
+    return std::string();
 }
 
 }  // namespace sim

@@ -1,20 +1,11 @@
 #pragma once
 // The keyboard as the box's remote, shared by the terminal and the window
-// front end:
-//
-//   arrows            up down left right
-//   Enter             ok
-//   Escape, q         exit (stops the track; closes a dialog or the player)
-//   F1..F4, r g y b   red green yellow blue
-//   0..9              digits
-//   Backspace         deletes before the cursor of a field being edited
-//   ?                 the key list
-//   Ctrl-C            ends boxsim
-//
-// While a text field is being edited, typed characters (q, r, digits, ...)
-// go into it instead.
+// front end; keytable.h says what each key does.
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "toolkit/remotekey.h"
 
 namespace sim {
 
@@ -22,8 +13,8 @@ class KeyScript;
 
 // A key of the keyboard, after the front end has read it.
 struct KeyboardKey {
-    std::string remote;  // a remote key name ("up", "red", ...), or empty
-    std::string typed;   // else: the character typed, UTF-8
+    std::optional<RemoteKey> remote;  // a key that is always the remote's
+    std::string typed;                // else: the character typed, UTF-8
 };
 
 // Queues the key on `script` as a step decided when it runs: a typed
@@ -35,8 +26,8 @@ void queueKey(KeyScript& script, const KeyboardKey& key, std::function<void(cons
 // True while the active window's focused widget is a text field being edited.
 bool editingTextField();
 
-// The one-line reminder and the full list.
-const char* keyHelpLine();
-const char* keyListText();
+// The one-line reminder of the keys, the longest of its forms that fits
+// `width` cells (empty when none does).
+std::string keyHelpLine(int width);
 
 }  // namespace sim

@@ -12,6 +12,7 @@
 #include "etextinputfield.h"
 #include "screen/cptr.h"
 #include "screen/screenimage.h"
+#include "screen/textlayout.h"
 #include "toolkit/statustext.h"
 
 namespace sim {
@@ -68,22 +69,14 @@ void verticalGradient(cairo_t* cr, double y0, double y1, Rgb top, Rgb bottom, do
 
 enum class Align { Left, Centre };
 
-using Layout = CPtr<PangoLayout, g_object_unref>;
-
 // One line of text in the box (x, y, w, h), vertically centred, cut with an
 // ellipsis when it does not fit. Returns the layout (for cursor positions).
 Layout text(cairo_t* cr, const std::string& s, int fontSize, double x, double y, double w, double h,
-            Rgb colour, Align align = Align::Left, bool bold = false) {
-    Layout layout(pango_cairo_create_layout(cr));
-    CPtr<PangoFontDescription, pango_font_description_free> font(pango_font_description_new());
-    pango_font_description_set_family(font.get(), "DejaVu Sans");
-    pango_font_description_set_weight(font.get(), bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_absolute_size(font.get(), fontSize * 0.8 * PANGO_SCALE);
-    pango_layout_set_font_description(layout.get(), font.get());
-    pango_layout_set_text(layout.get(), s.c_str(), static_cast<int>(s.size()));
+            Rgb colour, Align align = Align::Left, bool bold = false,
+            PangoEllipsizeMode cut = PANGO_ELLIPSIZE_END) {
+    Layout layout = textLayout(cr, s, fontSize * 0.8, w, bold);
+    pango_layout_set_ellipsize(layout.get(), cut);
     pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
-    pango_layout_set_width(layout.get(), static_cast<int>(std::max(1.0, w) * PANGO_SCALE));
-    pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
     pango_layout_set_alignment(layout.get(), align == Align::Centre ? PANGO_ALIGN_CENTER : PANGO_ALIGN_LEFT);
     int tw, th;
     pango_layout_get_pixel_size(layout.get(), &tw, &th);
@@ -247,8 +240,10 @@ void Painter::textField(const eWidget& w, double x, double y) {
 
     const std::string& s = w.getText();
     const double pad = 8, innerW = width - 2 * pad;
+    // A path too long for the field shows its end, which tells folders apart.
     // While editing, the line scrolls so that the cursor stays in the field.
-    Layout layout = text(cr_, editing ? std::string() : s, fontSize_, x + pad, y, innerW, h, kText);
+    Layout layout = text(cr_, editing ? std::string() : s, fontSize_, x + pad, y, innerW, h, kText,
+                         Align::Left, false, PANGO_ELLIPSIZE_START);
     if (!editing) return;
     pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_NONE);
     pango_layout_set_width(layout.get(), -1);

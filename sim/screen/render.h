@@ -13,4 +13,8 @@ void renderScreen(ScreenImage& image);
 // Renders the screen and writes it as a PNG file; false with `error` set.
 bool writeSnapshot(const std::string& path, std::string* error);
 
+// From now on the screen follows what the live decoder tells of its video
+// plane (videoplane.h); called before the plug-in runs.
+void followVideoPlane();
+
 }  // namespace sim

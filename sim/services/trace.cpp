@@ -9,6 +9,8 @@ namespace sim {
 namespace {
 
 struct TraceState {
+    // Kept only for the tests that read it back (recordTraceInMemory).
+    bool inMemory = false;
     std::vector<std::string> events;
     std::FILE* file = nullptr;
     ~TraceState() {
@@ -90,7 +92,7 @@ std::string jsonQuote(const std::string& s) {
 
 void traceEvent(const std::string& jsonObject) {
     TraceState& st = state();
-    st.events.push_back(jsonObject);
+    if (st.inMemory) st.events.push_back(jsonObject);
     if (st.file) {
         std::fputs(jsonObject.c_str(), st.file);
         std::fputc('\n', st.file);
@@ -110,6 +112,10 @@ std::vector<std::string> traceEvents(const std::string& ev) {
             (e.size() > prefix.size() && (e[prefix.size()] == ',' || e[prefix.size()] == '}')))
             out.push_back(e);
     return out;
+}
+
+void recordTraceInMemory(bool on) {
+    state().inMemory = on;
 }
 
 void clearTrace() {

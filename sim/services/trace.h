@@ -1,7 +1,9 @@
 #pragma once
 // The record of host-service calls: every call the live decoder, the
-// framebuffer, message boxes, timers and child processes see is kept here in
-// order, one JSON object a line, and appended to the trace file when one is set.
+// framebuffer, message boxes, timers and child processes see is written here
+// in order, one JSON object a line, to the trace file when one is set. It is
+// only written: nothing of the host reads it back (tests may keep it in memory,
+// testing/test_hooks.h).
 #include <string>
 
 namespace sim {
@@ -11,8 +13,7 @@ namespace sim {
 // \u00XX (its Latin-1 reading), so the output is always valid JSON.
 std::string jsonQuote(const std::string& s);
 
-// Records one event, a complete JSON object such as {"ev":"fb.lock"}; tests
-// read the record back (testing/test_hooks.h).
+// Records one event, a complete JSON object such as {"ev":"fb.lock"}.
 void traceEvent(const std::string& jsonObject);
 
 // Appends every later event to `path`, one line each ("" stops it).

@@ -13,6 +13,7 @@ void resetToolkit() {
     setFontSize(kDefaultFontSize);
     resetEventLoop();
     clearTrace();
+    recordTraceInMemory(true);
 }
 
 void resetServices() {

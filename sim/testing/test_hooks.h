@@ -8,7 +8,7 @@
 namespace sim {
 
 // The toolkit back to its start: font size 20, the event loop emptied (as
-// resetEventLoop) and the trace cleared. Windows are the test's own: every one
+// resetEventLoop) and the trace cleared and kept in memory from now on. Windows are the test's own: every one
 // it made is expected to be destroyed already (topLevelWindows() tells).
 void resetToolkit();
 
@@ -22,7 +22,9 @@ void resetEventLoop();
 // Timers scheduled on the loop.
 std::size_t pendingTimerCount();
 
-// Every trace event recorded since the last clearTrace(), in order.
+// Keeps every later trace event in memory for traceEvents (off in boxsim).
+void recordTraceInMemory(bool on);
+// Every trace event recorded in memory since the last clearTrace(), in order.
 const std::vector<std::string>& traceEvents();
 // The recorded events whose "ev" is `ev`.
 std::vector<std::string> traceEvents(const std::string& ev);

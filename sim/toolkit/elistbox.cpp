@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "eskin.h"
+#include "toolkit/changecount.h"
 #include "toolkit/skin.h"
 
 // ---- eListBoxEntry
@@ -59,6 +60,7 @@ void eListBoxBase::beginAtomic() {
 }
 
 void eListBoxBase::endAtomic() {
+    sim::noteChange();
     if (atomic_ > 0) --atomic_;
 }
 
@@ -66,6 +68,7 @@ void eListBoxBase::endAtomic() {
 // empty list. The array keeps its size for the refill that usually follows:
 // giving a large one back and taking it again would make the heap grow.
 void eListBoxBase::clearList() {
+    sim::noteChange();
     std::vector<eListBoxEntry*> old;
     old.swap(entries_);
     current_ = -1;
@@ -77,6 +80,7 @@ void eListBoxBase::clearList() {
 // The first entry of an empty list becomes the current one, so the cursor
 // stands on entry 0 after every refill; later appends leave it where it is.
 void eListBoxBase::append(eListBoxEntry* entry, bool /*holdCurrent*/, bool front) {
+    sim::noteChange();
     if (front) {
         entries_.insert(entries_.begin(), entry);
         if (current_ >= 0) ++current_;  // stay on the same entry
@@ -87,6 +91,7 @@ void eListBoxBase::append(eListBoxEntry* entry, bool /*holdCurrent*/, bool front
 }
 
 void eListBoxBase::removeEntry(eListBoxEntry* entry) {
+    sim::noteChange();
     auto it = std::find(entries_.begin(), entries_.end(), entry);
     if (it == entries_.end()) return;
     const int index = static_cast<int>(it - entries_.begin());
@@ -99,6 +104,7 @@ void eListBoxBase::removeEntry(eListBoxEntry* entry) {
 }
 
 int eListBoxBase::goNext() {
+    sim::noteChange();
     const int n = getCount();
     if (n == 0) return current_ = -1;
     current_ = current_ < 0 ? 0 : (current_ + 1) % n;
@@ -106,6 +112,7 @@ int eListBoxBase::goNext() {
 }
 
 int eListBoxBase::goPrev() {
+    sim::noteChange();
     const int n = getCount();
     if (n == 0) return current_ = -1;
     current_ = current_ <= 0 ? n - 1 : current_ - 1;
@@ -113,6 +120,7 @@ int eListBoxBase::goPrev() {
 }
 
 void eListBoxBase::setFlags(int flags) {
+    sim::noteChange();
     flags_ = flags;
 }
 
@@ -122,5 +130,6 @@ eListBoxEntry* eListBoxBase::getCurrentEntry() const {
 
 // An index outside the list is ignored.
 void eListBoxBase::setCurrentIndex(int index) {
+    sim::noteChange();
     if (index >= 0 && index < getCount()) current_ = index;
 }

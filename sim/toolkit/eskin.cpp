@@ -1,5 +1,6 @@
 #include "eskin.h"
 
+#include "toolkit/changecount.h"
 #include "toolkit/skin.h"
 
 namespace {
@@ -14,6 +15,7 @@ int& fontSize() {
 namespace sim {
 
 void setFontSize(int size) {
+    sim::noteChange();
     fontSize() = size;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "toolkit/changecount.h"
+
 // The help widget is not used: the window's status bar follows the focus and
 // shows editHelpText while the field is edited.
 eTextInputField::eTextInputField(eWidget* parent, eLabel* descr, eStatusBar*, const char* deco)
@@ -13,11 +15,13 @@ eTextInputField::~eTextInputField() = default;
 
 // Editing starts with the cursor after the last character.
 void eTextInputField::beginEditing() {
+    sim::noteChange();
     editing_ = true;
     cursor_ = static_cast<unsigned>(getText().size());
 }
 
 void eTextInputField::endEditing() {
+    sim::noteChange();
     editing_ = false;
 }
 
@@ -38,6 +42,7 @@ static eString withoutControls(const eString& chars) {
 }
 
 void eTextInputField::insertText(const eString& typed) {
+    sim::noteChange();
     const eString chars = withoutControls(typed);
     eString text = getText();
     cursor_ = clampedCursor(cursor_, text);
@@ -53,6 +58,7 @@ void eTextInputField::insertText(const eString& typed) {
 }
 
 void eTextInputField::deleteBackward() {
+    sim::noteChange();
     eString text = getText();
     cursor_ = clampedCursor(cursor_, text);
     if (cursor_ == 0) return;
@@ -62,6 +68,7 @@ void eTextInputField::deleteBackward() {
 }
 
 void eTextInputField::moveCursor(int delta) {
+    sim::noteChange();
     const long size = static_cast<long>(getText().size());
     const long at = std::clamp(static_cast<long>(clampedCursor(cursor_, getText())) + delta, 0L, size);
     cursor_ = static_cast<unsigned>(at);
@@ -69,6 +76,7 @@ void eTextInputField::moveCursor(int delta) {
 
 // The remote has no shift key: yellow flips the case of the character just typed.
 void eTextInputField::toggleCase() {
+    sim::noteChange();
     eString text = getText();
     cursor_ = clampedCursor(cursor_, text);
     if (cursor_ == 0) return;

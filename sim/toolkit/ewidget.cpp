@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "loop/eventloop.h"
+#include "toolkit/changecount.h"
 #include "toolkit/focus.h"
 #include "toolkit/registry.h"
 
@@ -25,6 +26,7 @@ bool isWithin(const eWidget* w, const eWidget* ancestor) {
 // window starts hidden until show().
 eWidget::eWidget(eWidget* parent, int takefocus)
     : parent_(parent), takeFocus_(takefocus), visible_(parent != nullptr) {
+    sim::noteChange();
     if (parent_)
         parent_->children_.push_back(this);
     else
@@ -32,6 +34,7 @@ eWidget::eWidget(eWidget* parent, int takefocus)
 }
 
 eWidget::~eWidget() {
+    sim::noteChange();
     // A window must not keep a focus pointer into this subtree. No lostFocus()
     // call: the widget is half destroyed already.
     eWidget* window = getTLW();
@@ -76,17 +79,21 @@ int eWidget::eventHandler(const eWidgetEvent&) {
 void eWidget::redrawWidget() {}
 void eWidget::eraseBackground() {}
 int eWidget::setProperty(const eString&, const eString&) {
+    sim::noteChange();
     return -1;
 }  // no properties known
 
 void eWidget::move(const ePoint& pos) {
+    sim::noteChange();
     position_ = pos;
 }
 void eWidget::resize(const eSize& size) {
+    sim::noteChange();
     size_ = size;
 }
 
 void eWidget::show() {
+    sim::noteChange();
     visible_ = true;
     willShow();
     if (!parent_) {
@@ -98,6 +105,7 @@ void eWidget::show() {
 }
 
 void eWidget::hide() {
+    sim::noteChange();
     visible_ = false;
     willHide();
 }
@@ -125,18 +133,22 @@ void eWidget::close(int result) {
 }
 
 void eWidget::setText(const eString& text) {
+    sim::noteChange();
     text_ = text;
 }
 void eWidget::setHelpText(const eString& text) {
+    sim::noteChange();
     helpText_ = text;
 }
 
 void eWidget::setShortcut(const eString& colour) {
+    sim::noteChange();
     shortcut_ = colour;
     hasShortcut_ = true;
 }
 
 void eWidget::setShortcutPixmap(const eString& colour) {
+    sim::noteChange();
     shortcutPixmap_ = colour;
 }
 
@@ -146,6 +158,7 @@ int eWidget::loadDeco() {
 }
 
 void eWidget::setFocus(eWidget* w) {
+    sim::noteChange();
     eWidget* window = w ? w->getTLW() : getTLW();
     eWidget* old = window->focus_;
     if (old == w) return;

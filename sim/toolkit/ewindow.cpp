@@ -1,5 +1,6 @@
 #include "ewindow.h"
 
+#include "toolkit/changecount.h"
 #include "toolkit/focus.h"
 
 // The stand-in draws no frame around a window: its place and size are those of
@@ -11,9 +12,11 @@ eWindow::eWindow(int takefocus) : eWidget(nullptr, takefocus) {
 eWindow::~eWindow() = default;
 
 void eWindow::cmove(const ePoint& pos) {
+    sim::noteChange();
     move(pos);
 }
 void eWindow::cresize(const eSize& size) {
+    sim::noteChange();
     resize(size);
 }
 

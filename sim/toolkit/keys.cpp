@@ -9,23 +9,25 @@
 namespace sim {
 namespace {
 
-bool isColour(const std::string& key) {
-    return key == "red" || key == "green" || key == "yellow" || key == "blue";
-}
-bool isDigit(const std::string& key) {
-    return key.size() == 1 && key[0] >= '0' && key[0] <= '9';
-}
-
 // The action a navigation key sends to the window, or null for other keys.
-const eAction* actionFor(const std::string& key) {
+const eAction* actionFor(RemoteKey key) {
     const cursorActions& a = *i_cursorActions;
-    if (key == "up") return &a.up;
-    if (key == "down") return &a.down;
-    if (key == "left") return &a.left;
-    if (key == "right") return &a.right;
-    if (key == "ok") return &a.ok;
-    if (key == "exit") return &a.cancel;
-    return nullptr;
+    switch (key) {
+        case RemoteKey::up:
+            return &a.up;
+        case RemoteKey::down:
+            return &a.down;
+        case RemoteKey::left:
+            return &a.left;
+        case RemoteKey::right:
+            return &a.right;
+        case RemoteKey::ok:
+            return &a.ok;
+        case RemoteKey::exit:
+            return &a.cancel;
+        default:
+            return nullptr;
+    }
 }
 
 // The focused widget of the active window, if it is shown; keys never reach a
@@ -46,50 +48,50 @@ void activate(eButton* button) {
 
 // While a field is edited it keeps the keys that edit it and the up/down keys
 // (so the focus cannot wander off a field in the middle of an edit); ok ends the edit.
-bool offerToTextField(eTextInputField& field, const std::string& key) {
+bool offerToTextField(eTextInputField& field, RemoteKey key) {
     if (!field.isEditing()) {
-        if (key != "ok") return false;
+        if (key != RemoteKey::ok) return false;
         field.beginEditing();
         return true;
     }
-    if (isDigit(key))
-        field.insertText(key);
-    else if (key == "backspace")
+    if (isDigitKey(key))
+        field.insertText(keyName(key));
+    else if (key == RemoteKey::backspace)
         field.deleteBackward();
-    else if (key == "left")
+    else if (key == RemoteKey::left)
         field.moveCursor(-1);
-    else if (key == "right")
+    else if (key == RemoteKey::right)
         field.moveCursor(+1);
-    else if (key == "yellow")
+    else if (key == RemoteKey::yellow)
         field.toggleCase();
-    else if (key == "ok")
+    else if (key == RemoteKey::ok)
         field.endEditing();
-    else if (key != "up" && key != "down")
+    else if (key != RemoteKey::up && key != RemoteKey::down)
         return false;
     return true;
 }
 
-bool offerToListBox(eListBoxBase& list, const std::string& key) {
-    if (key == "up") {
+bool offerToListBox(eListBoxBase& list, RemoteKey key) {
+    if (key == RemoteKey::up) {
         list.goPrev();
         return true;
     }
-    if (key == "down") {
+    if (key == RemoteKey::down) {
         list.goNext();
         return true;
     }
-    if (key == "ok") {
+    if (key == RemoteKey::ok) {
         if (eListBoxEntry* entry = list.getCurrentEntry()) list.selected.emit(entry);
         return true;
     }
     return false;
 }
 
-bool offerToFocused(eWidget& focus, const std::string& key) {
+bool offerToFocused(eWidget& focus, RemoteKey key) {
     if (auto field = dynamic_cast<eTextInputField*>(&focus)) return offerToTextField(*field, key);
     if (auto list = dynamic_cast<eListBoxBase*>(&focus)) return offerToListBox(*list, key);
     if (auto button = dynamic_cast<eButton*>(&focus)) {
-        if (key != "ok") return false;
+        if (key != RemoteKey::ok) return false;
         activate(button);
         return true;
     }
@@ -108,23 +110,18 @@ eButton* findShortcut(eWidget* window, eWidget* w, const std::string& colour) {
 
 }  // namespace
 
-bool isKeyName(const std::string& key) {
-    return actionFor(key) || isColour(key) || isDigit(key) || key == "backspace";
-}
-
 // Each stage returns as soon as a handler ran: the handler may have destroyed
 // the widget it was given, or the whole window, so nothing is touched afterwards.
-bool pressKey(const std::string& key) {
-    if (!isKeyName(key)) return false;
+bool pressKey(RemoteKey key) {
     eWidget* active = activeWindow();
     if (!active) return false;
 
     if (eWidget* focus = focusedWidget(active))
         if (offerToFocused(*focus, key)) return true;
 
-    if (isColour(key)) {
+    if (isColourKey(key)) {
         eWidget* window = active->getTLW();
-        if (eButton* b = findShortcut(window, window, key)) {
+        if (eButton* b = findShortcut(window, window, keyName(key))) {
             activate(b);
             return true;
         }
@@ -134,6 +131,11 @@ bool pressKey(const std::string& key) {
     if (const eAction* action = actionFor(key))
         return active->eventHandler(eWidgetEvent(eWidgetEvent::evtAction, 0, action)) != 0;
     return false;  // digits and backspace outside a field being edited
+}
+
+bool pressKey(const std::string& keyName) {
+    const std::optional<RemoteKey> key = remoteKeyNamed(keyName);
+    return key && pressKey(*key);
 }
 
 void typeText(const std::string& chars) {

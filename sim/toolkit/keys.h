@@ -8,14 +8,14 @@
 // eventHandler as an action event of i_cursorActions (exit is the cancel action).
 #include <string>
 
+#include "toolkit/remotekey.h"
+
 namespace sim {
 
-// True for "up down left right ok exit red green yellow blue", "0".."9" and "backspace".
-bool isKeyName(const std::string& key);
-
 // Delivers one key; returns true when some widget or the window consumed it.
-// An unknown key name is ignored (false).
-bool pressKey(const std::string& key);
+bool pressKey(RemoteKey key);
+// The same by the key's name (remotekey.h); an unknown name is ignored (false).
+bool pressKey(const std::string& keyName);
 
 // Types `chars` into the focused text field of the active window, which starts
 // editing first if it was not; does nothing when no text field has the focus.

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "ewidget.h"
-#include "loop/script.h"
 #include "plugin.h"
+#include "script/keyscript.h"
 #include "toolkit/registry.h"
 
 namespace testing_support {

@@ -28,6 +28,7 @@ TEST(TtyFrontEnd, ShowsThePlayerAndTakesKeys) {
     // and the status line shows it running.
     tty.type("g");
     EXPECT_TRUE(tty.waitFor("vorbis alpha.ogg", kLimit)) << tty.output();
+    EXPECT_TRUE(tty.waitFor(" / 00:05", kLimit)) << "elapsed and total time: " << tty.output();
     EXPECT_TRUE(tty.waitFor("Title: alpha", kLimit)) << tty.output();
     const std::string trace = testing_support::readFile(box.root.path("/boxsim-trace.jsonl"));
     EXPECT_NE(trace.find("\"ev\":\"spawn\""), std::string::npos) << trace;
@@ -40,6 +41,10 @@ TEST(TtyFrontEnd, ShowsThePlayerAndTakesKeys) {
     tty.type("z");  // means nothing: reported, not fatal
     EXPECT_TRUE(tty.waitFor("means nothing", kLimit)) << tty.output();
 
+    // Too small a terminal shows what it needs; grown again, the screen is back.
+    tty.clearOutput();
+    tty.resize(40, 12);
+    EXPECT_TRUE(tty.waitFor("needs 80 x 24", kLimit)) << tty.output();
     // A resize draws the screen anew, in the new size.
     tty.clearOutput();
     tty.resize(120, 40);
@@ -52,6 +57,9 @@ TEST(TtyFrontEnd, ShowsThePlayerAndTakesKeys) {
     tty.type("q");
     ASSERT_TRUE(tty.waitExit(kLimit));
     EXPECT_EQ(tty.exitStatus(), 0);
+    EXPECT_NE(testing_support::readFile(box.root.path("/tty.err")).find("boxsim: the plug-in returned 0"),
+              std::string::npos)
+        << "why it ended";
 }
 
 TEST(TtyFrontEnd, TypedTextGoesIntoTheFieldBeingEdited) {

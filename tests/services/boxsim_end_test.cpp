@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,38 @@ TEST(BoxsimEnd, EveryWayOutEndsTheChildrensGroupsFirst) {
         } else {
             EXPECT_EQ(boxsim.child().exitStatus(), c.exitStatus);
         }
+        killGroup(group);
+    }
+}
+
+// Signals boxsim cannot catch, or dies of: nothing it started, nor anything
+// those started (the decoder's grandchild ignores SIGTERM), nor boxsim's own
+// helpers, runs once it is gone. Found by the run's marker in /proc.
+TEST(BoxsimEnd, NothingOfTheRunOutlivesItsDeath) {
+    for (const int sig : {SIGKILL, SIGSEGV, SIGABRT}) {
+        SCOPED_TRACE(strsignal(sig));
+        TempRoot root;
+        prepare(root);
+        const std::string marker = "BOXSIM_TEST_RUN=" + root.dir();
+        testing_support::BoxsimOptions options = boxsimWith(root, "stay", -1);
+        options.env.push_back(marker);
+        options.noCoreDump = true;
+        Boxsim boxsim(root, options);
+        boxsim.send("green\n");
+        const pid_t group = decoderGroup(root);
+        ASSERT_GT(group, 0) << "the decoder never started";
+        ASSERT_TRUE(testing_support::eventually([&] { return runningGroupMembers(group).size() == 2; }))
+            << "the decoder and its grandchild";
+        ASSERT_GE(testing_support::processesMarked(marker).size(), 3u)
+            << "boxsim, the decoder, the grandchild";
+
+        boxsim.sendSignal(sig);
+        ASSERT_TRUE(boxsim.waitOrKill()) << "boxsim did not end";
+        EXPECT_TRUE(boxsim.child().killedBy(sig)) << "it died of the signal: " << boxsim.child().termSignal();
+        EXPECT_TRUE(testing_support::eventually([&] {
+            return testing_support::processesMarked(marker).empty();
+        })) << "left running: "
+            << testing_support::processesMarked(marker).size();
         killGroup(group);
     }
 }

@@ -25,6 +25,7 @@ ChildOptions childOptions(const BoxsimOptions& options) {
     child.errorFd = options.errorFd;
     child.fileSizeLimit = options.fileSizeLimit;
     child.outputPipe = options.fileSizeLimit >= 0;
+    child.noCoreDump = options.noCoreDump;
     return child;
 }
 
@@ -101,7 +102,11 @@ std::optional<Json> Boxsim::dump(double limitSeconds) {
 }
 
 std::vector<Json> Boxsim::events(const std::string& ev) const {
-    return named(parseLines(readFile(boxsimTracePath(root_)), "trace"), ev);
+    // boxsim may be writing as we read: a line that crosses a page of the
+    // file can show its first part only, so the lines are the whole ones.
+    std::string text = readFile(boxsimTracePath(root_));
+    text.resize(text.rfind('\n') + 1);
+    return named(parseLines(text, "trace"), ev);
 }
 
 bool Boxsim::waitOrKill(double limitSeconds) {

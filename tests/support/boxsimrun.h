@@ -27,6 +27,7 @@ struct BoxsimOptions {
     // RLIMIT_FSIZE, a full medium (see ChildOptions); its standard output is
     // then a pipe, which the limit leaves alone. Mind the trace: it is a file.
     long long fileSizeLimit = -1;
+    bool noCoreDump = false;  // a test that crashes it on purpose
 };
 
 struct BoxsimResult {

@@ -13,6 +13,7 @@
 
 #include "childrun.h"
 #include "posix/dirstream.h"
+#include "process/groupguardian.h"
 #include "temproot.h"
 
 namespace testing_support {
@@ -78,8 +79,14 @@ std::vector<ChildInfo> childrenOf(pid_t parent) {
     return out;
 }
 
+// The program's guardian of its children's groups is its child too (the
+// program is the subreaper of what it starts); it lives as long as the program.
 std::vector<ChildInfo> childrenOfThisProcess() {
-    return childrenOf(::getpid());
+    std::vector<ChildInfo> out = childrenOf(::getpid());
+    out.erase(std::remove_if(out.begin(), out.end(),
+                             [](const ChildInfo& c) { return c.pid == sim::guardianPid(); }),
+              out.end());
+    return out;
 }
 
 std::vector<pid_t> runningGroupMembers(pid_t pgid) {
@@ -116,6 +123,23 @@ std::vector<ChildInfo> endChildren(double graceSeconds) {
          rest = childrenOfThisProcess())
         reapZombies(rest);
     return live;
+}
+
+std::vector<pid_t> processesMarked(const std::string& entry) {
+    std::vector<pid_t> out;
+    eachProcess([&](pid_t pid, const ProcStat& st) {
+        if (st.state == 'Z' || st.state == 'X') return;
+        // NUL-separated entries; a zombie's, or a stranger's, reads empty.
+        const std::string env = readFile("/proc/" + std::to_string(pid) + "/environ");
+        for (size_t at = 0; at < env.size(); at = env.find('\0', at) + 1) {
+            if (env.compare(at, entry.size() + 1, entry.c_str(), entry.size() + 1) == 0) {
+                out.push_back(pid);
+                return;
+            }
+            if (env.find('\0', at) == std::string::npos) break;
+        }
+    });
+    return out;
 }
 
 bool processGone(pid_t pid) {

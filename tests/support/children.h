@@ -30,6 +30,10 @@ void killGroup(pid_t pgid);
 // kills and reaps those that remain (with their process groups) and returns them.
 std::vector<ChildInfo> endChildren(double graceSeconds = 2.0);
 
+// The live processes whose environment holds `entry` ("NAME=VALUE") exactly:
+// what a run left, found by the marker the test gave it, whatever each is named.
+std::vector<pid_t> processesMarked(const std::string& entry);
+
 // True once `pid` is no process at all: reaped, not merely a zombie.
 bool processGone(pid_t pid);
 // True when `pid` is gone or a zombie.

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,29 +9,16 @@
 #include <cerrno>
 #include <ctime>
 
+#include "posix/pipepair.h"
+#include "process/boundspawn.h"
 #include "process/emulator.h"
+#include "process/groupguardian.h"
 #include "temproot.h"
 
 extern char** environ;
 
 namespace testing_support {
 namespace {
-
-// posix_spawn's C records, released on every path.
-struct SpawnSetup {
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attr;
-    SpawnSetup() {
-        posix_spawn_file_actions_init(&actions);
-        posix_spawnattr_init(&attr);
-    }
-    ~SpawnSetup() {
-        posix_spawnattr_destroy(&attr);
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    SpawnSetup(const SpawnSetup&) = delete;
-    SpawnSetup& operator=(const SpawnSetup&) = delete;
-};
 
 // The test writes to a child that may already be gone: that must be an error
 // return, not a SIGPIPE that ends the test program.
@@ -55,13 +41,6 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& extra) 
     }
     env.insert(env.end(), extra.begin(), extra.end());
     return env;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& strings) {
-    std::vector<char*> out;
-    for (std::string& s : strings) out.push_back(&s[0]);
-    out.push_back(nullptr);
-    return out;
 }
 
 }  // namespace
@@ -91,115 +70,105 @@ ChildRun::ChildRun(const std::vector<std::string>& argv, const std::string& outp
       errPath_(outputPrefix.empty() ? "" : outputPrefix + ".err") {
     ignoreSigpipeOnce();
     if (argv.empty()) return;
-    int input[2] = {-1, -1}, output[2] = {-1, -1};
-    if (options.inputPipe && ::pipe2(input, O_CLOEXEC) != 0) return;
-    // The output files are emptied here as well as by the child's file actions:
-    // under an emulator the spawn can return before the child has run them, and
-    // a reader must never see a previous run's output in the meantime.
-    for (const std::string* path : {&outPath_, &errPath_})
-        if (!path->empty()) {
-            const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-            if (fd >= 0) ::close(fd);
-        }
-    if (options.outputPipe && ::pipe2(output, O_CLOEXEC | O_NONBLOCK) != 0) {
-        if (options.inputPipe) {
-            ::close(input[0]);
-            ::close(input[1]);
-        }
-        return;
-    }
-    // The child's end blocks as a standard output does; only ours reads without waiting.
-    if (options.outputPipe) ::fcntl(output[1], F_SETFL, 0);
+    Pipes pipes;
+    if (!makePipes(options, pipes)) return;
+    emptyOutputFiles();
+    start(planFor(argv, options, pipes));
+    keepOurEnds(pipes);
+}
 
-    SpawnSetup setup;
-    const bool terminal = !options.terminal.empty();
-    if (terminal) {
-        // Opened after setsid: the terminal becomes the new session's own.
-        posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, options.terminal.c_str(), O_RDWR, 0);
-        posix_spawn_file_actions_adddup2(&setup.actions, STDIN_FILENO, STDOUT_FILENO);
-    } else {
-        if (options.inputPipe)
-            posix_spawn_file_actions_adddup2(&setup.actions, input[0], STDIN_FILENO);
-        else
-            posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        if (options.outputPipe)
-            posix_spawn_file_actions_adddup2(&setup.actions, output[1], STDOUT_FILENO);
-        else if (!outPath_.empty())
-            posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, outPath_.c_str(),
-                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    }
-    if (options.errorFd >= 0)
-        posix_spawn_file_actions_adddup2(&setup.actions, options.errorFd, STDERR_FILENO);
-    else if (!errPath_.empty())
-        posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, errPath_.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-
-    // Default dispositions and an empty mask, whatever the test program set,
-    // except for what the test asks about SIGTERM.
-    sigset_t defaults, mask;
-    sigfillset(&defaults);
-    if (options.termIgnored) sigdelset(&defaults, SIGTERM);
-    if (options.fileSizeLimit >= 0) sigdelset(&defaults, SIGXFSZ);
-    sigemptyset(&mask);
-    if (options.termBlocked) sigaddset(&mask, SIGTERM);
-    posix_spawnattr_setsigdefault(&setup.attr, &defaults);
-    posix_spawnattr_setsigmask(&setup.attr, &mask);
-    // A group of its own (a session's leader leads one too), so that what it
-    // starts can be ended with it.
-    posix_spawnattr_setpgroup(&setup.attr, 0);
-    posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK |
-                                              (terminal ? POSIX_SPAWN_SETSID : POSIX_SPAWN_SETPGROUP));
-
-    std::vector<std::string> args = sim::withEmulator(argv), env = environmentWith(options.env);
-    std::vector<char*> argp = pointers(args), envp = pointers(env);
-
-    // An ignored signal stays ignored across exec; there is no spawn flag for
-    // it, so the test program ignores SIGTERM for the moment of the spawn.
-    struct sigaction ignore {
-    }, previous{};
-    ignore.sa_handler = SIG_IGN;
-    if (options.termIgnored) ::sigaction(SIGTERM, &ignore, &previous);
-    // Neither has a spawn attribute either: the limit and the ignored SIGXFSZ
-    // are the test program's own for the moment of the spawn.
-    struct sigaction previousXfsz {};
-    rlimit previousLimit{};
-    if (options.fileSizeLimit >= 0) {
-        ::sigaction(SIGXFSZ, &ignore, &previousXfsz);
-        ::getrlimit(RLIMIT_FSIZE, &previousLimit);
-        rlimit limit = previousLimit;
-        limit.rlim_cur = static_cast<rlim_t>(options.fileSizeLimit);
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    startedAt_ = monotonicSeconds();
-    pid_t pid = -1;
-    if (::posix_spawn(&pid, argp[0], &setup.actions, &setup.attr, argp.data(), envp.data()) == 0) pid_ = pid;
-    if (options.fileSizeLimit >= 0) {
-        ::setrlimit(RLIMIT_FSIZE, &previousLimit);
-        ::sigaction(SIGXFSZ, &previousXfsz, nullptr);
-    }
-    if (options.termIgnored) ::sigaction(SIGTERM, &previous, nullptr);
-
+bool ChildRun::makePipes(const ChildOptions& options, Pipes& pipes) {
     if (options.inputPipe) {
-        ::close(input[0]);
-        inputFd_ = input[1];
+        sim::PipePair input;
+        if (!input) return false;
+        pipes.inputRead = std::move(input.readEnd);
+        pipes.inputWrite = std::move(input.writeEnd);
     }
     if (options.outputPipe) {
-        ::close(output[1]);
-        outputFd_ = output[0];
+        sim::PipePair output(O_CLOEXEC | O_NONBLOCK);
+        if (!output) return false;
+        // The child's end blocks as a standard output does; only ours reads without waiting.
+        ::fcntl(output.writeEnd.get(), F_SETFL, 0);
+        pipes.outputRead = std::move(output.readEnd);
+        pipes.outputWrite = std::move(output.writeEnd);
     }
-    if (pid_ <= 0) closeInput();
+    return true;
+}
+
+// The output files are emptied here as well as by the child's own steps:
+// under an emulator the spawn can return before the child has run them, and
+// a reader must never see a previous run's output in the meantime.
+void ChildRun::emptyOutputFiles() const {
+    for (const std::string* path : {&outPath_, &errPath_})
+        if (!path->empty())
+            sim::UniqueFd(::open(path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+}
+
+sim::ChildPlan ChildRun::planFor(const std::vector<std::string>& argv, const ChildOptions& options,
+                                 const Pipes& pipes) const {
+    sim::ChildPlan plan;
+    plan.argv = sim::withEmulator(argv);
+    plan.env = environmentWith(options.env);
+    plan.closeOtherFds = false;
+    constexpr int created = O_WRONLY | O_CREAT | O_TRUNC;
+    if (!options.terminal.empty()) {
+        // A session of its own, whose terminal it is (opened after setsid).
+        plan.newSession = true;
+        plan.fds.push_back({STDIN_FILENO, -1, options.terminal, O_RDWR});
+        plan.fds.push_back({STDOUT_FILENO, STDIN_FILENO, {}, 0});
+    } else {
+        if (pipes.inputRead)
+            plan.fds.push_back({STDIN_FILENO, pipes.inputRead.get(), {}, 0});
+        else
+            plan.fds.push_back({STDIN_FILENO, -1, "/dev/null", O_RDONLY});
+        if (pipes.outputWrite)
+            plan.fds.push_back({STDOUT_FILENO, pipes.outputWrite.get(), {}, 0});
+        else if (!outPath_.empty())
+            plan.fds.push_back({STDOUT_FILENO, -1, outPath_, created});
+    }
+    if (options.errorFd >= 0)
+        plan.fds.push_back({STDERR_FILENO, options.errorFd, {}, 0});
+    else if (!errPath_.empty())
+        plan.fds.push_back({STDERR_FILENO, -1, errPath_, created});
+
+    // Default dispositions and an empty mask, whatever the test program set,
+    // but for what the test asks; past the file size limit writes fail with
+    // EFBIG instead of ending the child.
+    if (options.termIgnored) plan.ignored.push_back(SIGTERM);
+    if (options.termBlocked) sigaddset(&plan.mask, SIGTERM);
+    if (options.fileSizeLimit >= 0) {
+        plan.limits.push_back({RLIMIT_FSIZE, options.fileSizeLimit});
+        plan.ignored.push_back(SIGXFSZ);
+    }
+    if (options.noCoreDump) plan.limits.push_back({RLIMIT_CORE, 0});
+    return plan;
+}
+
+// A group of its own (a session's leader leads one too), so that what it
+// starts can be ended with it, also should the test program die first.
+void ChildRun::start(const sim::ChildPlan& plan) {
+    startedAt_ = monotonicSeconds();
+    pid_t pid = -1;
+    if (sim::spawnBoundChild(plan, pid) != 0) return;
+    pid_ = pid;
+    sim::guardGroup(pid_);
+}
+
+void ChildRun::keepOurEnds(Pipes& pipes) {
+    if (pid_ <= 0) return;
+    inputEnd_ = std::move(pipes.inputWrite);
+    outputEnd_ = std::move(pipes.outputRead);
 }
 
 ChildRun::~ChildRun() {
     closeInput();
     if (pid_ > 0 && !ended_) killAndReap();
-    if (outputFd_ >= 0) ::close(outputFd_);
 }
 
 void ChildRun::drainOutput() const {
     char buf[65536];
     ssize_t n;
-    while (outputFd_ >= 0 && ((n = ::read(outputFd_, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)))
+    while (outputEnd_ && ((n = ::read(outputEnd_.get(), buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)))
         if (n > 0) output_.append(buf, static_cast<size_t>(n));
 }
 
@@ -209,24 +178,28 @@ void ChildRun::killAndReap() {
     ::kill(pid_, SIGKILL);
     while (::waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
     }
+    markEnded();
+}
+
+void ChildRun::markEnded() {
     ended_ = true;
     seconds_ = monotonicSeconds() - startedAt_;
+    sim::releaseGroup(pid_);
 }
 
 bool ChildRun::writeInput(const std::string& text) {
     size_t done = 0;
-    while (inputFd_ >= 0 && done < text.size()) {
-        const ssize_t n = ::write(inputFd_, text.data() + done, text.size() - done);
+    while (inputEnd_ && done < text.size()) {
+        const ssize_t n = ::write(inputEnd_.get(), text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += static_cast<size_t>(n);
     }
-    return inputFd_ >= 0;
+    return static_cast<bool>(inputEnd_);
 }
 
 void ChildRun::closeInput() {
-    if (inputFd_ >= 0) ::close(inputFd_);
-    inputFd_ = -1;
+    inputEnd_.close();
 }
 
 void ChildRun::sendSignal(int sig) const {
@@ -236,8 +209,7 @@ void ChildRun::sendSignal(int sig) const {
 bool ChildRun::reapIfEnded() {
     if (ended_ || pid_ <= 0) return true;
     if (::waitpid(pid_, &status_, WNOHANG) != pid_) return false;
-    ended_ = true;
-    seconds_ = monotonicSeconds() - startedAt_;
+    markEnded();
     return true;
 }
 
@@ -270,7 +242,7 @@ int ChildRun::termSignal() const {
 }
 
 std::string ChildRun::out() const {
-    if (outputFd_ >= 0) {
+    if (outputEnd_) {
         drainOutput();
         return output_;
     }

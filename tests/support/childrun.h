@@ -1,6 +1,7 @@
 #pragma once
-// A program a test runs as a child process: started with posix_spawn from an
-// argument vector (never through a shell), in a process group of its own, with
+// A program a test runs as a child process: started from an argument vector
+// (never through a shell), in a process group of its own that ends should the
+// test program die first (sim/process/boundspawn.h, groupguardian.h), with
 // the environment and signal dispositions the test asks for; standard output
 // and error go to PREFIX.out and PREFIX.err (or where the options say; with no
 // prefix they are the test program's own). A child still running when the
@@ -10,6 +11,9 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "posix/uniquefd.h"
+#include "process/boundspawn.h"
 
 namespace testing_support {
 
@@ -25,6 +29,8 @@ struct ChildOptions {
     // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored: writes past it fail with
     // EFBIG, as on a full medium. -1: the test program's own limit.
     long long fileSizeLimit = -1;
+    // No core file when a signal ends it (it would land outside the test's root).
+    bool noCoreDump = false;
     // A terminal's device (a pseudo-terminal's slave): standard input and output
     // are that terminal, in a session of its own as a terminal's shell gives.
     std::string terminal = {};
@@ -68,13 +74,26 @@ public:
     std::string err() const;
 
 private:
+    // Our ends and the child's of the pipes the options ask for.
+    struct Pipes {
+        sim::UniqueFd inputRead, inputWrite, outputRead, outputWrite;
+    };
+    // The steps of the start, in order.
+    static bool makePipes(const ChildOptions& options, Pipes& pipes);
+    void emptyOutputFiles() const;
+    sim::ChildPlan planFor(const std::vector<std::string>& argv, const ChildOptions& options,
+                           const Pipes& pipes) const;
+    void start(const sim::ChildPlan& plan);
+    void keepOurEnds(Pipes& pipes);
+
+    void markEnded();
     bool reapIfEnded();  // non-blocking
     void killAndReap();
     void drainOutput() const;  // what the output pipe holds, into output_
 
     pid_t pid_ = -1;
-    int inputFd_ = -1;
-    mutable int outputFd_ = -1;  // the output pipe's reading end
+    sim::UniqueFd inputEnd_;           // the input pipe's writing end
+    mutable sim::UniqueFd outputEnd_;  // the output pipe's reading end
     mutable std::string output_;
     bool ended_ = false;
     int status_ = 0;

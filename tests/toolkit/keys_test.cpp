@@ -60,7 +60,7 @@ struct Form {
     }
 
     void press(const std::string& keys) {
-        for (const std::string& k : sim::KeyScript::splitSteps(keys)) sim::pressKey(k);
+        for (const std::string& k : sim::splitSteps(keys)) sim::pressKey(k);
     }
 };
 

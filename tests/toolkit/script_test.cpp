@@ -110,7 +110,7 @@ TEST_F(ScriptTest, UnknownStepsAreReportedAndSkipped) {
                 {"text:", true},   {"sleep:0", true},     {"wait:exit", true}, {"dump", true},
                 {"sleep:", false}, {"sleep:-5", false},   {"sleep:1x", false}, {"10", false},
                 {"UP", false},     {"wait:child", false}, {"press", false}};
-    for (const Row& r : rows) EXPECT_EQ(sim::KeyScript::isValidStep(r.step), r.valid) << r.step;
+    for (const Row& r : rows) EXPECT_EQ(sim::parseStep(r.step).has_value(), r.valid) << r.step;
 
     eWindow w;
     sim::KeyScript script;
@@ -121,6 +121,25 @@ TEST_F(ScriptTest, UnknownStepsAreReportedAndSkipped) {
     script.finishInput();
     runScript(w, script);
     EXPECT_EQ(log, (std::vector<std::string>{"invalid jump", "dump"}));
+}
+
+TEST(ScriptStepTest, TextsParseIntoTheirKindsAndKeyNamesRoundTrip) {
+    for (sim::RemoteKey k : sim::kRemoteKeys) {
+        const std::optional<sim::Step> step = sim::parseStep(std::string(" ") + sim::keyName(k) + "\t");
+        ASSERT_TRUE(step && std::holds_alternative<sim::KeyStep>(*step)) << sim::keyName(k);
+        EXPECT_EQ(std::get<sim::KeyStep>(*step).key, k);
+    }
+    const auto text = sim::parseStep("  text: a b ");
+    ASSERT_TRUE(text && std::holds_alternative<sim::TextStep>(*text));
+    EXPECT_EQ(std::get<sim::TextStep>(*text).chars, " a b ");  // typed as it stands
+    const auto sleep = sim::parseStep("sleep:250");
+    ASSERT_TRUE(sleep && std::holds_alternative<sim::SleepStep>(*sleep));
+    EXPECT_EQ(std::get<sim::SleepStep>(*sleep).time, std::chrono::milliseconds(250));
+    const auto shot = sim::parseStep("snapshot:a b.png");
+    ASSERT_TRUE(shot && std::holds_alternative<sim::SnapshotStep>(*shot));
+    EXPECT_EQ(std::get<sim::SnapshotStep>(*shot).file, "a b.png");
+    EXPECT_FALSE(sim::parseStep("snapshot:"));
+    EXPECT_EQ(sim::keyNamesText(), "up down left right ok exit red green yellow blue 0..9 backspace");
 }
 
 TEST_F(ScriptTest, StepsFromADescriptorAsTheyArrive) {

@@ -7,7 +7,7 @@
 
 #include "ewidget.h"
 #include "hosttest.h"
-#include "loop/script.h"
+#include "script/keyscript.h"
 
 using ToolkitTest = testing_support::HostTest;
 

@@ -31,6 +31,8 @@ std::unique_ptr<FrontEnd> makeSdlFrontEnd(std::string* error) {
     return nullptr;
 }
 
+void followVideoPlane() {}
+
 bool writeSnapshot(const std::string&, std::string* error) {
     if (error) *error = kLeftOut;
     return false;

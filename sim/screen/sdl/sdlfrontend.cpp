@@ -2,20 +2,20 @@
 // window with its aspect kept, the host status line under it, the same keys as
 // the terminal. Closing the window ends boxsim.
 #include <SDL.h>
-#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "loop/fdwatch.h"
-#include "loop/script.h"
 #include "loop/timerevent.h"
 #include "screen/drawnfrontend.h"
 #include "screen/hoststatus.h"
 #include "screen/keymap.h"
+#include "screen/keytable.h"
 #include "screen/render.h"
-#include "screen/videoplane.h"
-#include "toolkit/dump.h"
+#include "screen/textlayout.h"
+#include "script/keyscript.h"
 
 namespace sim {
 namespace {
@@ -24,19 +24,50 @@ constexpr auto kTick = std::chrono::milliseconds(30);
 constexpr int kStatusHeight = 28;
 constexpr int kCanvasHeight = kScreenHeight + kStatusHeight;
 
-// A line or a block of text in DejaVu Sans.
-void drawText(cairo_t* cr, const std::string& s, double x, double y, double w, int px, bool bold = false) {
-    CPtr<PangoLayout, g_object_unref> layout(pango_cairo_create_layout(cr));
-    CPtr<PangoFontDescription, pango_font_description_free> font(pango_font_description_new());
-    pango_font_description_set_family(font.get(), "DejaVu Sans");
-    pango_font_description_set_weight(font.get(), bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_absolute_size(font.get(), px * PANGO_SCALE);
-    pango_layout_set_font_description(layout.get(), font.get());
-    pango_layout_set_text(layout.get(), s.c_str(), static_cast<int>(s.size()));
-    pango_layout_set_width(layout.get(), static_cast<int>(w * PANGO_SCALE));
-    pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
+// Text at (x, y), `w` wide: one line cut with "…", or wrapped at words.
+// Returns the height it took.
+int drawText(cairo_t* cr, const std::string& s, double x, double y, double w, int px, bool bold = false,
+             bool wrap = false) {
+    Layout layout = textLayout(cr, s, px, w, bold, wrap);
     cairo_move_to(cr, x, y);
     pango_cairo_show_layout(cr, layout.get());
+    int tw = 0, th = 0;
+    pango_layout_get_pixel_size(layout.get(), &tw, &th);
+    return th;
+}
+
+// The key list as a table: each cell wrapped in its column, each row as high
+// as its highest cell (keytable.h).
+void drawKeyTable(cairo_t* cr, double x, double y, double width) {
+    constexpr int kPx = 13;
+    const double columns[] = {0, 90, 170, 170 + (width - 170) / 2, width};
+    const auto row = [&](const char* const(&cells)[4], bool bold) {
+        int height = 0;
+        for (int i = 0; i < 4; ++i)
+            height = std::max(height, drawText(cr, cells[i], x + columns[i], y,
+                                               columns[i + 1] - columns[i] - 8, kPx, bold, true));
+        y += height + 5;
+    };
+    y += drawText(cr, "Keys (the box's remote)", x, y, width, kPx + 2, true) + 10;
+    row({"Key", "Remote", "In the player", "In the setup dialog"}, true);
+    for (const KeyRow& r : keyTable()) row({r.keyboard, r.remote, r.player, r.setup}, false);
+    y += 6;
+    for (const std::string& note : keyTableNotes())
+        y += drawText(cr, note, x, y, width, kPx, false, true) + 2;
+}
+
+// The status line under the screen, with a thin bar of the track's progress.
+void drawStatus(cairo_t* cr, const StatusView& view) {
+    cairo_set_source_rgb(cr, 0.85, 0.87, 0.90);
+    const std::string line = view.message.empty() ? view.playing : view.playing + "  |  " + view.message;
+    drawText(cr, line, 8, kScreenHeight + 5, kScreenWidth - 16, 14);
+    if (view.progress < 0) return;
+    cairo_rectangle(cr, 0, kCanvasHeight - 3, kScreenWidth, 3);
+    cairo_set_source_rgb(cr, 0.25, 0.26, 0.30);
+    cairo_fill(cr);
+    cairo_rectangle(cr, 0, kCanvasHeight - 3, kScreenWidth * view.progress, 3);
+    cairo_set_source_rgb(cr, 0.95, 0.62, 0.15);
+    cairo_fill(cr);
 }
 
 class SdlFrontEnd : public DrawnFrontEnd {
@@ -57,7 +88,6 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     TimerEvent timer_{EventLoop::instance(), [this] { tick(); }};
-    bool closed_ = false;
     CPtr<cairo_surface_t, cairo_surface_destroy> canvas_;
 };
 
@@ -125,73 +155,70 @@ void SdlFrontEnd::tick() {
     update();
 }
 
+// Why the person leaves: the window closed, or Ctrl-C pressed in it; null
+// for any other event.
+const char* leavingReason(const SDL_Event& e) {
+    if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
+        return "the window was closed";
+    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_c && (e.key.keysym.mod & KMOD_CTRL))
+        return "Ctrl-C was pressed";
+    return nullptr;
+}
+
+// The remote key of a key that is always one (arrows, Enter, Escape, F1..F4, ...).
+std::optional<RemoteKey> remoteKeyOfSym(SDL_Keycode k) {
+    switch (k) {
+        case SDLK_UP:
+            return RemoteKey::up;
+        case SDLK_DOWN:
+            return RemoteKey::down;
+        case SDLK_LEFT:
+            return RemoteKey::left;
+        case SDLK_RIGHT:
+            return RemoteKey::right;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return RemoteKey::ok;
+        case SDLK_ESCAPE:
+            return RemoteKey::exit;
+        case SDLK_BACKSPACE:
+            return RemoteKey::backspace;
+        case SDLK_F1:
+            return RemoteKey::red;
+        case SDLK_F2:
+            return RemoteKey::green;
+        case SDLK_F3:
+            return RemoteKey::yellow;
+        case SDLK_F4:
+            return RemoteKey::blue;
+        default:
+            return std::nullopt;  // printable keys come as text input
+    }
+}
+
+// The keyboard key an event carries, if any.
+std::optional<KeyboardKey> keyOfEvent(const SDL_Event& e) {
+    if (e.type == SDL_TEXTINPUT) return KeyboardKey{std::nullopt, e.text.text};
+    if (e.type != SDL_KEYDOWN) return std::nullopt;
+    const std::optional<RemoteKey> remote = remoteKeyOfSym(e.key.keysym.sym);
+    if (!remote) return std::nullopt;
+    return KeyboardKey{remote, ""};
+}
+
+// Leaving ends boxsim; any other window event redraws; a key closes the key
+// list or becomes a step of the script.
 void SdlFrontEnd::handle(const SDL_Event& e) {
-    if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
-        if (!closed_ && onClosed) {
-            closed_ = true;
-            onClosed();
-        }
+    if (const char* why = leavingReason(e)) {
+        tellClosed(why);
         return;
     }
     if (e.type == SDL_WINDOWEVENT) {
         update(true);
         return;
     }
-    KeyboardKey key;
-    if (e.type == SDL_TEXTINPUT) {
-        key.typed = e.text.text;
-    } else if (e.type == SDL_KEYDOWN) {
-        const SDL_Keycode k = e.key.keysym.sym;
-        if (k == SDLK_c && (e.key.keysym.mod & KMOD_CTRL)) {
-            if (!closed_ && onClosed) {
-                closed_ = true;
-                onClosed();
-            }
-            return;
-        }
-        switch (k) {
-            case SDLK_UP:
-                key.remote = "up";
-                break;
-            case SDLK_DOWN:
-                key.remote = "down";
-                break;
-            case SDLK_LEFT:
-                key.remote = "left";
-                break;
-            case SDLK_RIGHT:
-                key.remote = "right";
-                break;
-            case SDLK_RETURN:
-            case SDLK_KP_ENTER:
-                key.remote = "ok";
-                break;
-            case SDLK_ESCAPE:
-                key.remote = "exit";
-                break;
-            case SDLK_BACKSPACE:
-                key.remote = "backspace";
-                break;
-            case SDLK_F1:
-                key.remote = "red";
-                break;
-            case SDLK_F2:
-                key.remote = "green";
-                break;
-            case SDLK_F3:
-                key.remote = "yellow";
-                break;
-            case SDLK_F4:
-                key.remote = "blue";
-                break;
-            default:
-                return;  // printable keys come as text input
-        }
-    } else {
-        return;
-    }
-    if (closeKeyList()) return;
-    queue(*script_, key);
+    const std::optional<KeyboardKey> key = keyOfEvent(e);
+    if (!key || closeKeyList()) return;
+    queue(*script_, *key);
 }
 
 void SdlFrontEnd::draw() {
@@ -204,14 +231,14 @@ void SdlFrontEnd::draw() {
         cairo_rectangle(cr.get(), 0, kScreenHeight, kScreenWidth, kStatusHeight);
         cairo_set_source_rgb(cr.get(), 0.08, 0.08, 0.10);
         cairo_fill(cr.get());
-        cairo_set_source_rgb(cr.get(), 0.85, 0.87, 0.90);
-        drawText(cr.get(), status_.statusLine(), 8, kScreenHeight + 5, kScreenWidth - 16, 14);
+        drawStatus(cr.get(), status_.view());
+        status_.markShown();
         if (keyList_) {
-            cairo_rectangle(cr.get(), 110, 60, 500, 440);
+            cairo_rectangle(cr.get(), 60, 50, 600, 470);
             cairo_set_source_rgba(cr.get(), 0.95, 0.95, 0.92, 0.97);
             cairo_fill(cr.get());
             cairo_set_source_rgb(cr.get(), 0.1, 0.1, 0.12);
-            drawText(cr.get(), keyListText(), 130, 80, 460, 14);
+            drawKeyTable(cr.get(), 80, 66, 560);
         }
         cairo_surface_flush(canvas_.get());
     }

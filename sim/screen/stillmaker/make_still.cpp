@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "posix/pipepair.h"
+
 extern char** environ;
 
 namespace {
@@ -123,12 +125,11 @@ int main(int argc, char** argv) {
     const std::string frame = toY4m(surface);
     cairo_surface_destroy(surface);
 
-    int fds[2];
-    if (::pipe(fds) != 0) return 1;
+    sim::PipePair pipe;
+    if (!pipe) return 1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    posix_spawn_file_actions_adddup2(&actions, pipe.readEnd.get(), STDIN_FILENO);
     std::string out = argv[2];
     std::vector<std::string> args = {argv[1], "-v", "0",  "-f",   "3",  "-a", "2",
                                      "-q",    "2",  "-b", "8000", "-o", out};
@@ -138,18 +139,18 @@ int main(int argc, char** argv) {
     pid_t pid;
     const int rc = posix_spawnp(&pid, argv[1], &actions, nullptr, cargv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[0]);
+    pipe.readEnd.close();
     if (rc != 0) {
         std::fprintf(stderr, "make_still: cannot run %s\n", argv[1]);
         return 1;
     }
     size_t done = 0;
     while (done < frame.size()) {
-        const ssize_t n = ::write(fds[1], frame.data() + done, frame.size() - done);
+        const ssize_t n = ::write(pipe.writeEnd.get(), frame.data() + done, frame.size() - done);
         if (n <= 0) break;
         done += static_cast<size_t>(n);
     }
-    ::close(fds[1]);
+    pipe.writeEnd.close();
     int status = 0;
     ::waitpid(pid, &status, 0);
     if (done < frame.size() || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {

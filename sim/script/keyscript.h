@@ -1,14 +1,15 @@
 #pragma once
-// The key script: steps fed to the event loop one at a time, each when the loop
-// is idle (the script is the EventLoop's idle handler while it is installed).
+// The key script: steps (step.h) fed to the event loop one at a time, each when
+// the loop is idle (the script is the EventLoop's idle handler while it is
+// installed). It drives the toolkit and the loop; neither knows of it.
 //
-// Steps: the keys of keys.h; "text:CHARS" types CHARS; "sleep:MS" makes the
-// next step wait MS milliseconds while the loop keeps running; "wait:exit"
+// A key is pressed as keys.h says; text is typed into the focused field; a
+// sleep makes the next step wait while the loop keeps running; a wait:exit
 // waits until a child-process exit has been handled after the step started
 // (EventLoop::childExitCount grows), at most waitExitLimit, then warns on
-// stderr and goes on; "dump" hands one line of dumpJson() to onDump;
-// "snapshot:FILE.png" hands FILE.png to onSnapshot; "help" calls onHelp. Tests
-// may add function steps.
+// stderr and goes on; a dump hands one line of dumpJson() to onDump; a
+// snapshot hands its file to onSnapshot; help calls onHelp. Tests may add
+// function steps.
 //
 // Steps run re-entrantly: a key whose handler runs a modal exec() lets the loop
 // feed the following steps from inside that run. Must be used from the thread
@@ -17,12 +18,11 @@
 #include <deque>
 #include <functional>
 #include <string>
-#include <variant>
-#include <vector>
 
 #include "loop/eventloop.h"
-#include "loop/fdwatch.h"
+#include "loop/linereader.h"
 #include "loop/timerevent.h"
+#include "script/step.h"
 
 namespace sim {
 
@@ -35,14 +35,11 @@ public:
     KeyScript(const KeyScript&) = delete;
     KeyScript& operator=(const KeyScript&) = delete;
 
-    // True for every step text the script knows.
-    static bool isValidStep(const std::string& step);
-    // The steps of a --keys argument: split at commas, blanks around each step
-    // dropped (except the characters after "text:"), empty items skipped.
-    static std::vector<std::string> splitSteps(const std::string& commaSeparated);
-
-    void add(const std::string& step);
+    void add(Step step);
     void add(std::function<void()> step);
+    // Adds the step a text names (parseStep). A blank text adds nothing; an
+    // unknown one is handed to onInvalidStep when its turn comes.
+    void add(const std::string& stepText);
     // Adds the steps of a --keys argument (see splitSteps).
     void addSteps(const std::string& commaSeparated);
     // No more steps will be added.
@@ -69,12 +66,9 @@ public:
     std::chrono::milliseconds waitExitLimit{60000};
 
 private:
-    using Step = std::variant<std::string, std::function<void()>>;
     bool idle();
     bool blocked();
-    void run(const std::string& step);
-    void readInput();
-    void addLine(std::string line);
+    void run(Step& step);
 
     std::deque<Step> steps_;
     bool inputFinished_ = false;
@@ -85,9 +79,7 @@ private:
     EventLoop::Clock::time_point exitDeadline_{};
     // Wakes the loop when a sleep or a wait:exit runs out, so the idle check runs in time.
     TimerEvent wake_;
-    int fd_ = -1;
-    FdWatch input_;
-    std::string partialLine_;
+    LineReader input_;
     bool installed_ = false;
 };
 

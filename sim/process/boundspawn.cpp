@@ -1,0 +1,279 @@
+#include "process/boundspawn.h"
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+
+#include "posix/pipepair.h"
+#include "posix/uniquefd.h"
+
+extern char** environ;
+
+#ifndef SYS_close_range
+#define SYS_close_range 436  // the same number on every machine
+#endif
+
+// The child shares our memory until it execs: no sanitizer bookkeeping may run
+// there, only the raw system calls below.
+#define CHILD_CODE __attribute__((no_sanitize("address", "undefined")))
+
+namespace sim {
+namespace {
+
+constexpr int kSignals = 64;               // 1 .. 64, the kernel's _NSIG - 1
+constexpr unsigned long kSigsetBytes = 8;  // the kernel's sigset: 64 bits
+constexpr size_t kStackBytes = 64 * 1024;
+
+// The kernel's sigaction for rt_sigaction: all zero is SIG_DFL, a handler of
+// 1 is SIG_IGN; the handler comes first on every machine built for here.
+struct KernelSigaction {
+    unsigned long handler;
+    unsigned long flags;
+    unsigned long restorer;
+    unsigned long mask[2];
+};
+
+struct RawFdStep {
+    int target;
+    int source;
+    const char* path;
+    int flags;
+};
+
+// Everything the child reads, prepared by the parent: plain pointers only.
+struct ChildArgs {
+    char* const* argv;
+    char* const* envp;
+    const char* const* programs;  // the files to exec, in turn (PATH search)
+    size_t programCount;
+    const RawFdStep* fds;
+    size_t fdCount;
+    bool closeOthers;
+    bool newSession;
+    const sigset_t* mask;
+    const int* ignored;
+    size_t ignoredCount;
+    struct RawLimit {
+        int resource;
+        std::uint64_t value[2];  // struct rlimit64: soft, hard
+    };
+    const RawLimit* limits;
+    size_t limitCount;
+    pid_t parent;
+    int errorFd;  // close-on-exec: an exec that works closes it
+};
+
+[[noreturn]] CHILD_CODE void childFails(const ChildArgs& a, int error) {
+    syscall(SYS_write, a.errorFd, &error, sizeof error);
+    syscall(SYS_exit_group, 127);
+    __builtin_unreachable();
+}
+
+CHILD_CODE bool isIgnored(const ChildArgs& a, int sig) {
+    for (size_t i = 0; i < a.ignoredCount; ++i)
+        if (a.ignored[i] == sig) return true;
+    return false;
+}
+
+CHILD_CODE void closeFrom(const ChildArgs& a, int first) {
+    // The error pipe's end is always above the standard descriptors (errorPipe).
+    const unsigned keep = static_cast<unsigned>(a.errorFd);
+    const bool below =
+        keep == static_cast<unsigned>(first) || syscall(SYS_close_range, first, keep - 1, 0) == 0;
+    if (below && syscall(SYS_close_range, keep + 1, ~0U, 0) == 0) return;
+    for (int fd = first; fd < 65536; ++fd)  // a kernel without close_range
+        if (fd != a.errorFd) syscall(SYS_close, fd);
+}
+
+CHILD_CODE int childMain(void* p) {
+    const ChildArgs& a = *static_cast<const ChildArgs*>(p);
+    // Every signal arrives blocked (the parent blocked them all for the clone):
+    // no handler of the parent's can run here before its disposition is reset.
+    for (int sig = 1; sig <= kSignals; ++sig) {
+        if (sig == SIGKILL || sig == SIGSTOP) continue;
+        KernelSigaction sa = {};
+        if (isIgnored(a, sig)) sa.handler = 1;
+        syscall(SYS_rt_sigaction, sig, &sa, nullptr, kSigsetBytes);
+    }
+    if (a.newSession ? syscall(SYS_setsid) < 0 : syscall(SYS_setpgid, 0, 0) != 0) childFails(a, errno);
+
+    // The parent may have died before the request: then it is too late for
+    // the signal, and the child is already someone else's. A kernel or
+    // emulator that refuses the request still gets the child started.
+    syscall(SYS_prctl, PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
+    if (syscall(SYS_getppid) != a.parent) syscall(SYS_exit_group, 127);
+
+    for (size_t i = 0; i < a.limitCount; ++i)
+        if (syscall(SYS_prlimit64, 0, a.limits[i].resource, a.limits[i].value, nullptr) != 0)
+            childFails(a, errno);
+    for (size_t i = 0; i < a.fdCount; ++i) {
+        const RawFdStep& s = a.fds[i];
+        if (s.source == s.target) {
+            if (syscall(SYS_fcntl, s.target, F_SETFD, 0) != 0) childFails(a, errno);
+            continue;
+        }
+        const long fd = s.source >= 0 ? s.source : syscall(SYS_openat, AT_FDCWD, s.path, s.flags, 0644);
+        if (fd < 0) childFails(a, errno);
+        if (fd == s.target) continue;  // opened onto a free target itself
+        if (syscall(SYS_dup3, fd, s.target, 0) < 0) childFails(a, errno);
+        if (s.source < 0) syscall(SYS_close, fd);
+    }
+    if (a.closeOthers) closeFrom(a, 3);
+    syscall(SYS_rt_sigprocmask, SIG_SETMASK, a.mask, nullptr, kSigsetBytes);
+
+    int error = ENOENT;
+    for (size_t i = 0; i < a.programCount; ++i) {
+        syscall(SYS_execve, a.programs[i], a.argv, a.envp);
+        // As execvp: a file found but not runnable is the answer unless a
+        // later one runs; a missing one is passed over.
+        if (errno == EACCES || error != EACCES) error = errno;
+        if (errno != ENOENT && errno != ENOTDIR && errno != EACCES) break;
+    }
+    childFails(a, error);
+}
+
+// What execvp would try for `name`: itself when it holds a slash, else each
+// PATH folder's file of that name.
+std::vector<std::string> programsFor(const std::string& name) {
+    if (name.find('/') != std::string::npos) return {name};
+    std::vector<std::string> out;
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path ? path : "/bin:/usr/bin");
+    for (std::string dir; std::getline(dirs, dir, ':');)
+        out.push_back((dir.empty() ? "." : dir) + "/" + name);
+    return out;
+}
+
+std::vector<char*> pointers(const std::vector<std::string>& strings) {
+    std::vector<char*> out;
+    for (const std::string& s : strings) out.push_back(const_cast<char*>(s.c_str()));
+    out.push_back(nullptr);
+    return out;
+}
+
+// The clone's stack, unmapped when the spawn returns.
+class ChildStack {
+public:
+    ChildStack() {
+        base_ = ::mmap(nullptr, kStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK,
+                       -1, 0);
+    }
+    ~ChildStack() {
+        if (base_ != MAP_FAILED) ::munmap(base_, kStackBytes);
+    }
+    ChildStack(const ChildStack&) = delete;
+    ChildStack& operator=(const ChildStack&) = delete;
+    bool ok() const { return base_ != MAP_FAILED; }
+    void* top() const { return static_cast<char*>(base_) + kStackBytes; }  // it grows down
+
+private:
+    void* base_;
+};
+
+// Every signal blocked, glibc's own included, while the child shares our
+// memory; the earlier mask back when the object goes.
+class AllSignalsBlocked {
+public:
+    AllSignalsBlocked() {
+        std::uint64_t all = ~std::uint64_t{0};
+        syscall(SYS_rt_sigprocmask, SIG_SETMASK, &all, &saved_, kSigsetBytes);
+    }
+    ~AllSignalsBlocked() { syscall(SYS_rt_sigprocmask, SIG_SETMASK, &saved_, nullptr, kSigsetBytes); }
+    AllSignalsBlocked(const AllSignalsBlocked&) = delete;
+    AllSignalsBlocked& operator=(const AllSignalsBlocked&) = delete;
+
+private:
+    std::uint64_t saved_ = 0;
+};
+
+// A close-on-exec pipe the child reports a failure on; the writing end above
+// the standard descriptors, so that the child's own steps cannot overwrite it.
+int errorPipe(PipePair& pipe) {
+    if (!pipe) return pipe.error;
+    if (pipe.writeEnd.get() <= 2) {
+        const int moved = ::fcntl(pipe.writeEnd.get(), F_DUPFD_CLOEXEC, 3);
+        if (moved < 0) return errno;
+        pipe.writeEnd = UniqueFd(moved);
+    }
+    return 0;
+}
+
+// The child's report: 0 once it has exec'd (the pipe closed unwritten).
+int childReport(UniqueFd& readEnd) {
+    int error = 0;
+    ssize_t n;
+    while ((n = ::read(readEnd.get(), &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    return n == static_cast<ssize_t>(sizeof error) ? error : 0;
+}
+
+}  // namespace
+
+int spawnBoundChild(const ChildPlan& plan, pid_t& pid) {
+    if (plan.argv.empty() || plan.argv[0].empty()) return ENOENT;
+    const std::vector<std::string> programs = programsFor(plan.argv[0]);
+    std::vector<const char*> programPtrs;
+    for (const std::string& s : programs) programPtrs.push_back(s.c_str());
+    const std::vector<char*> argv = pointers(plan.argv);
+    const std::vector<char*> envp = plan.env.empty() ? std::vector<char*>{} : pointers(plan.env);
+    std::vector<RawFdStep> fds;
+    for (const ChildPlan::FdStep& s : plan.fds) fds.push_back({s.target, s.source, s.path.c_str(), s.flags});
+
+    PipePair report;
+    if (int rc = errorPipe(report)) return rc;
+    ChildStack stack;
+    if (!stack.ok()) return errno;
+
+    ChildArgs args{};
+    args.argv = argv.data();
+    args.envp = plan.env.empty() ? environ : envp.data();
+    args.programs = programPtrs.data();
+    args.programCount = programPtrs.size();
+    args.fds = fds.data();
+    args.fdCount = fds.size();
+    args.closeOthers = plan.closeOtherFds;
+    args.newSession = plan.newSession;
+    args.mask = &plan.mask;
+    args.ignored = plan.ignored.data();
+    args.ignoredCount = plan.ignored.size();
+    std::vector<ChildArgs::RawLimit> limits;
+    for (const ChildPlan::Limit& l : plan.limits) {
+        rlimit now{};
+        ::getrlimit(l.resource, &now);
+        const std::uint64_t hard = now.rlim_max == RLIM_INFINITY ? ~std::uint64_t{0} : now.rlim_max;
+        limits.push_back({l.resource, {std::min(static_cast<std::uint64_t>(l.soft), hard), hard}});
+    }
+    args.limits = limits.data();
+    args.limitCount = limits.size();
+    args.parent = ::getpid();
+    args.errorFd = report.writeEnd.get();
+
+    pid_t child;
+    {
+        const AllSignalsBlocked blocked;
+        child = ::clone(childMain, stack.top(), CLONE_VM | CLONE_VFORK | SIGCHLD, &args);
+    }
+    if (child < 0) return errno;
+    report.writeEnd.close();
+    if (const int error = childReport(report.readEnd)) {
+        int status;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        return error;
+    }
+    pid = child;
+    return 0;
+}
+
+}  // namespace sim

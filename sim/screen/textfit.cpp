@@ -1,0 +1,87 @@
+#include "screen/textfit.h"
+
+namespace sim {
+namespace {
+
+const char* const kEllipsis = "\u2026";
+
+bool isContinuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// The byte offset after the first `cells` cells of `s`.
+size_t bytesOfCells(const std::string& s, int cells) {
+    size_t i = 0;
+    for (int n = 0; i < s.size() && n < cells; ++n) {
+        ++i;
+        while (i < s.size() && isContinuation(s[i])) ++i;
+    }
+    return i;
+}
+
+// Lines of one paragraph (no line feed in it).
+void wrapParagraph(const std::string& text, int width, std::vector<std::string>& out) {
+    std::string line;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t blank = text.find(' ', pos);
+        std::string word = text.substr(pos, blank == std::string::npos ? std::string::npos : blank - pos);
+        pos = blank == std::string::npos ? text.size() : blank + 1;
+        if (word.empty()) continue;
+        if (!line.empty() && cellCount(line) + 1 + cellCount(word) <= width) {
+            line += ' ' + word;
+            continue;
+        }
+        if (!line.empty()) out.push_back(line);
+        while (cellCount(word) > width) {
+            const size_t cut = bytesOfCells(word, width);
+            out.push_back(word.substr(0, cut));
+            word.erase(0, cut);
+        }
+        line = word;
+    }
+    out.push_back(line);
+}
+
+}  // namespace
+
+int cellCount(const std::string& s) {
+    int n = 0;
+    for (char c : s)
+        if (!isContinuation(c)) ++n;
+    return n;
+}
+
+std::vector<std::string> wrapWords(const std::string& text, int width) {
+    std::vector<std::string> out;
+    if (width < 1) width = 1;
+    size_t start = 0;
+    for (;;) {
+        const size_t nl = text.find('\n', start);
+        wrapParagraph(text.substr(start, nl == std::string::npos ? std::string::npos : nl - start), width,
+                      out);
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+    }
+    return out;
+}
+
+std::string padded(const std::string& text, size_t width) {
+    const size_t cells = static_cast<size_t>(cellCount(text));
+    return cells >= width ? text : text + std::string(width - cells, ' ');
+}
+
+std::string cutEnd(const std::string& text, int width) {
+    if (width <= 0) return std::string();
+    if (cellCount(text) <= width) return text;
+    return text.substr(0, bytesOfCells(text, width - 1)) + kEllipsis;
+}
+
+std::string cutStart(const std::string& text, int width) {
+    if (width <= 0) return std::string();
+    const int cells = cellCount(text);
+    if (cells <= width) return text;
+    return kEllipsis + text.substr(bytesOfCells(text, cells - (width - 1)));
+}
+
+}  // namespace sim

@@ -1,0 +1,25 @@
+#pragma once
+// Fitting text into a number of terminal cells, for the terminal front end and
+// the key list. A cell is one code point of UTF-8 (the screen's texts hold no
+// double-width characters); a byte that is not UTF-8 counts as one.
+#include <string>
+#include <vector>
+
+namespace sim {
+
+int cellCount(const std::string& utf8);
+
+// `text` broken into lines of at most `width` cells: at blanks where it can be,
+// inside a word longer than a line where it must; a line feed always breaks.
+std::vector<std::string> wrapWords(const std::string& text, int width);
+
+// `text` padded with blanks to `width` cells (never cut).
+std::string padded(const std::string& text, size_t width);
+
+// `text` cut to `width` cells at its end, the cut marked with "…".
+std::string cutEnd(const std::string& text, int width);
+// `text` cut to `width` cells at its start, so that its end shows, the cut
+// marked with "…" ("…/Music/Albums/Late"): for paths, whose end tells them apart.
+std::string cutStart(const std::string& text, int width);
+
+}  // namespace sim

@@ -1,0 +1,67 @@
+#include "screen/textgrid.h"
+
+#include <algorithm>
+
+#include "screen/textfit.h"
+
+namespace sim {
+namespace {
+
+bool isContinuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// The characters of `s`, each as its UTF-8 bytes; control characters as blanks.
+std::vector<std::string> characters(const std::string& s) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < s.size();) {
+        size_t n = 1;
+        while (i + n < s.size() && isContinuation(s[i + n])) ++n;
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        out.push_back(c < 0x20 || c == 0x7f ? " " : s.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+}  // namespace
+
+TextGrid::TextGrid(int cols, int rows)
+    : cols_(std::max(0, cols)), rows_(std::max(0, rows)), cells_(static_cast<size_t>(cols_ * rows_)) {}
+
+void TextGrid::put(int row, int col, const std::string& text, int room, Look look, bool keepEnd,
+                   bool mayCut) {
+    const int wanted = cellCount(text);
+    bool cut = wanted > room;
+    const std::string shown = keepEnd ? cutStart(text, room) : cutEnd(text, room);
+    const std::vector<std::string> chars = characters(shown);
+    int c = col;
+    for (const std::string& ch : chars) {
+        if (row < 0 || row >= rows_ || c < 0 || c >= cols_)
+            cut = true;
+        else
+            cells_[static_cast<size_t>(row * cols_ + c)] = Cell{ch, look};
+        ++c;
+    }
+    placed_.push_back(PlacedText{row, col, static_cast<int>(chars.size()), text, cut, mayCut, layer_});
+}
+
+void TextGrid::fill(int row, int col, int width, Look look) {
+    if (row < 0 || row >= rows_) return;
+    for (int c = std::max(0, col); c < std::min(cols_, col + width); ++c)
+        cells_[static_cast<size_t>(row * cols_ + c)] = Cell{" ", look};
+}
+
+void TextGrid::setLook(int row, int col, int width, Look look) {
+    if (row < 0 || row >= rows_) return;
+    for (int c = std::max(0, col); c < std::min(cols_, col + width); ++c)
+        cells_[static_cast<size_t>(row * cols_ + c)].look = look;
+}
+
+std::string TextGrid::rowText(int row) const {
+    std::string out;
+    for (int c = 0; c < cols_; ++c) out += at(row, c).ch;
+    return out;
+}
+
+}  // namespace sim

@@ -1,0 +1,222 @@
+#include "screen/ttylayout.h"
+
+#include <algorithm>
+
+#include "echeckbox.h"
+#include "elistbox.h"
+#include "emessagebox.h"
+#include "estatusbar.h"
+#include "etextinputfield.h"
+#include "screen/keymap.h"
+#include "screen/keytable.h"
+#include "screen/screenimage.h"
+#include "screen/textfit.h"
+#include "toolkit/registry.h"
+#include "toolkit/statustext.h"
+
+namespace sim {
+namespace {
+
+constexpr int kProgressCells = 12;
+
+Look keyLook(const std::string& colour) {
+    if (colour == "red") return Look::Red;
+    if (colour == "green") return Look::Green;
+    if (colour == "yellow") return Look::Yellow;
+    return Look::Blue;
+}
+
+// The letter of the colour key: what to press for it.
+std::string keyLetter(const std::string& colour) {
+    return colour.empty() ? " " : colour.substr(0, 1);
+}
+
+class Layout {
+public:
+    Layout(TextGrid& grid) : g_(grid), screenRows_(std::max(1, grid.rows() - 2)) {}
+
+    void window(const eWidget& w);
+    void statusLines(const TtyExtras& extras);
+    void keyList();
+
+private:
+    int col(double x) const { return static_cast<int>(x * g_.cols() / kScreenWidth); }
+    int row(double y) const { return static_cast<int>(y * screenRows_ / kScreenHeight); }
+    void child(const eWidget& w, int wx, int wy, int rowShift);
+    void textField(const eTextInputField& field, int r, int c, int width);
+    void button(const eWidget& w, int r, int c, int width);
+    void list(const eListBoxBase& list, int r, int c, int width, int rows, int titleRow, int windowRight);
+
+    TextGrid& g_;
+    int screenRows_;
+};
+
+void Layout::window(const eWidget& w) {
+    g_.beginLayer();
+    int top = row(w.getPosition().y) - 1;
+    const int left = col(w.getPosition().x);
+    const int right = col(w.getPosition().x + w.getSize().width);
+    int bottom = std::max(top + 2, row(w.getPosition().y + w.getSize().height));
+    // A message box's text, wrapped to the box; the box grows to hold it,
+    // its buttons move down with it, and it stays centred.
+    std::vector<std::string> message;
+    int grow = 0;
+    const auto* box = dynamic_cast<const eMessageBox*>(&w);
+    if (box) {
+        message = wrapWords(box->getMessage(), right - left - 4);
+        int buttonRow = bottom;
+        for (const eWidget* c : w.getChildren())
+            buttonRow = std::min(buttonRow, row(w.getPosition().y + c->getPosition().y));
+        grow = std::max(0, top + 1 + static_cast<int>(message.size()) - buttonRow);
+        top -= grow / 2;
+        bottom += grow - grow / 2;
+    }
+    for (int r = top; r <= bottom; ++r) g_.fill(r, left, right - left, Look::Window);
+    g_.fill(top, left, right - left, Look::Title);
+    g_.put(top, left + 1, w.getText(), right - left - 2, Look::Title);
+    for (size_t i = 0; i < message.size(); ++i)
+        g_.put(top + 1 + static_cast<int>(i), left + 2, message[i], right - left - 4, Look::Window);
+    for (const eWidget* c : w.getChildren())
+        if (c->isVisible()) child(*c, w.getPosition().x, w.getPosition().y, grow - grow / 2);
+}
+
+void Layout::child(const eWidget& w, int wx, int wy, int rowShift) {
+    const double x = wx + w.getPosition().x, y = wy + w.getPosition().y;
+    const int r = row(y) + rowShift, c = col(x);
+    const int width = std::max(1, col(x + w.getSize().width) - c);
+    const Look own = w.hasFocus() ? Look::Focus : Look::Window;
+    if (auto field = dynamic_cast<const eTextInputField*>(&w)) {
+        textField(*field, r, c, width);
+    } else if (auto box = dynamic_cast<const eCheckbox*>(&w)) {
+        g_.put(r, c, std::string(box->isChecked() ? "[x] " : "[ ] ") + w.getText(), width, own);
+    } else if (dynamic_cast<const eButton*>(&w)) {
+        button(w, r, c, width);
+    } else if (auto l = dynamic_cast<const eListBoxBase*>(&w)) {
+        const eWidget* window = w.getParent();
+        const int titleRow = row(window->getPosition().y) - 1;
+        const int windowRight = col(window->getPosition().x + window->getSize().width);
+        list(*l, r, c, width, std::max(1, row(y + w.getSize().height) - r), titleRow, windowRight);
+    } else if (dynamic_cast<const eStatusBar*>(&w)) {
+        g_.put(r, c, statusText(&w), width, Look::Window);
+    } else {
+        g_.put(r, c, w.getText(), width, Look::Window);
+    }
+}
+
+// A path longer than its field shows its end, the cut marked at the start;
+// while editing, the part up to the edit cursor shows.
+void Layout::textField(const eTextInputField& field, int r, int c, int width) {
+    const std::string& text = field.getText();
+    const Look look = field.hasFocus() ? Look::Focus : Look::Button;
+    const int room = width - 2;
+    g_.fill(r, c, width, look);
+    if (!field.isEditing()) {
+        g_.put(r, c + 1, text, room, look, true, true);
+        return;
+    }
+    const size_t at = std::min<size_t>(field.cursorPosition(), text.size());
+    const std::string before = text.substr(0, at), after = text.substr(at);
+    const int beforeCells = std::min(cellCount(before), room - 1);
+    g_.put(r, c + 1, before, beforeCells, look, true, true);
+    const int cursorCol = c + 1 + beforeCells;
+    g_.put(r, cursorCol, after.empty() ? std::string(" ") : after, room - beforeCells, look, false, true);
+    g_.setLook(r, cursorCol, 1, Look::Cursor);
+}
+
+void Layout::button(const eWidget& w, int r, int c, int width) {
+    const Look look = w.hasFocus() ? Look::Focus : Look::Button;
+    g_.fill(r, c, width, look);
+    int textCol = c;
+    if (w.hasShortcut()) {
+        g_.put(r, c, keyLetter(w.getShortcut()), 1, keyLook(w.getShortcut()));
+        ++textCol;
+    }
+    const std::string text = w.getText();
+    const int room = c + width - textCol;
+    g_.put(r, textCol + std::max(0, (room - cellCount(text)) / 2), text, room, look);
+}
+
+// The entries with the cursor bar, a scroll bar in the last column when they
+// do not all fit, and the position ("16/40") at the right end of the window's
+// title row, where it covers nothing.
+void Layout::list(const eListBoxBase& list, int r, int c, int width, int rows, int titleRow,
+                  int windowRight) {
+    const auto& entries = list.getEntries();
+    const int count = static_cast<int>(entries.size());
+    const int current = list.getCurrentIndex();
+    const int first = current >= 0 ? current / rows * rows : 0;
+    const bool scrolls = count > rows;
+    const int textRoom = width - (scrolls ? 3 : 2);
+    for (int i = 0; i < rows; ++i) g_.fill(r + i, c, width, Look::Window);
+    for (int i = first; i < count && i < first + rows; ++i) {
+        const bool at = i == current;
+        const Look look = at ? (list.hasFocus() ? Look::Focus : Look::Cursor) : Look::Window;
+        if (at) g_.fill(r + i - first, c, width - (scrolls ? 1 : 0), look);
+        g_.put(r + i - first, c + 1, entries[i]->getText(), textRoom, look);
+    }
+    if (!scrolls) return;
+    const int thumbRows = std::max(1, rows * rows / count);
+    const int thumbTop = std::min(rows - thumbRows, first * rows / count);
+    for (int i = 0; i < rows; ++i)
+        g_.put(r + i, c + width - 1, i >= thumbTop && i < thumbTop + thumbRows ? "\u2588" : "\u2502", 1,
+               Look::Window);
+    const std::string pos = " " + std::to_string(current + 1) + "/" + std::to_string(count) + " ";
+    g_.put(titleRow, windowRight - 1 - cellCount(pos), pos, cellCount(pos), Look::Title);
+}
+
+void Layout::statusLines(const TtyExtras& extras) {
+    const int bar = g_.rows() - 2;
+    g_.fill(bar, 0, g_.cols(), Look::Bar);
+    std::string line = extras.playing;
+    if (extras.progress >= 0) {
+        const int filled = static_cast<int>(std::min(1.0, extras.progress) * kProgressCells + 0.5);
+        line += ' ';
+        for (int i = 0; i < kProgressCells; ++i) line += i < filled ? "\u2501" : "\u2500";
+    }
+    const int playingCells = std::min(cellCount(line), g_.cols() - 2);
+    g_.put(bar, 1, line, g_.cols() - 2, Look::Bar, false, true);
+    if (!extras.message.empty() && playingCells + 6 < g_.cols() - 2)
+        g_.put(bar, 1 + playingCells, "  |  " + extras.message, g_.cols() - 2 - playingCells, Look::Bar,
+               false, true);
+    g_.put(g_.rows() - 1, 0, keyHelpLine(g_.cols() - 1), g_.cols() - 1, Look::Plain);
+}
+
+void Layout::keyList() {
+    const std::vector<std::string> lines = keyListLines(g_.cols() - 4);
+    int width = 0;
+    for (const std::string& l : lines) width = std::max(width, cellCount(l));
+    width = std::min(g_.cols(), width + 4);
+    const int height = std::min(g_.rows(), static_cast<int>(lines.size()) + 2);
+    const int top = std::max(0, (g_.rows() - height) / 2), left = std::max(0, (g_.cols() - width) / 2);
+    for (int r = 0; r < height; ++r) g_.fill(top + r, left, width, Look::KeyList);
+    for (size_t i = 0; i < lines.size() && static_cast<int>(i) + 1 < height; ++i)
+        g_.put(top + 1 + static_cast<int>(i), left + 2, lines[i], width - 4, Look::KeyList);
+}
+
+}  // namespace
+
+std::string tooSmallLine(int cols, int rows) {
+    return "Too small: needs " + std::to_string(kTtyMinCols) + " x " + std::to_string(kTtyMinRows) + " (is " +
+           std::to_string(cols) + " x " + std::to_string(rows) + ")";
+}
+
+void layOutTtyScreen(TextGrid& grid, const TtyExtras& extras) {
+    if (grid.cols() < kTtyMinCols || grid.rows() < kTtyMinRows) {
+        const std::vector<std::string> lines = wrapWords(tooSmallLine(grid.cols(), grid.rows()), grid.cols());
+        const int top = std::max(0, (grid.rows() - static_cast<int>(lines.size())) / 2);
+        for (size_t i = 0; i < lines.size(); ++i)
+            grid.put(top + static_cast<int>(i), std::max(0, (grid.cols() - cellCount(lines[i])) / 2),
+                     lines[i], grid.cols(), Look::Plain);
+        return;
+    }
+    Layout layout(grid);
+    for (const eWidget* w : topLevelWindows())
+        if (w->isVisible()) layout.window(*w);
+    grid.beginLayer();
+    layout.statusLines(extras);
+    if (!extras.keyList) return;
+    grid.beginLayer();
+    layout.keyList();
+}
+
+}  // namespace sim

@@ -1,0 +1,154 @@
+// The terminal screen as its own screen model lays it out, at 80 x 24, 100 x 30
+// and 40 x 12, with the real plug-in's windows: every text shows whole, none
+// lies over another, and what the windows hold is there.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ewidget.h"
+#include "hosttest.h"
+#include "plugin.h"
+#include "screen/textgrid.h"
+#include "screen/ttylayout.h"
+#include "screen_fixture.h"
+#include "script/keyscript.h"
+#include "toolkit/registry.h"
+
+namespace screen_tests {
+namespace {
+
+struct Size {
+    int cols, rows;
+};
+constexpr Size kShowing[] = {{80, 24}, {100, 30}};
+
+const sim::TtyExtras kPlaying{"\u25B6 vorbis track.ogg  00:01 / 00:05", 0.2, "a message from the host",
+                              false};
+
+std::string where(const std::string& scene, Size s) {
+    return scene + " at " + std::to_string(s.cols) + "x" + std::to_string(s.rows);
+}
+
+// Shown whole, or (a path) cut where it is meant to be.
+bool contains(const std::vector<sim::PlacedText>& placed, const std::string& text) {
+    for (const sim::PlacedText& p : placed)
+        if (p.text.find(text) != std::string::npos && (!p.cut || p.mayCut)) return true;
+    return false;
+}
+
+// The widgets' own texts that a scene must show, read from the windows.
+std::vector<std::string> shownTexts() {
+    std::vector<std::string> out;
+    for (const eWidget* w : sim::topLevelWindows()) {
+        if (!w->isVisible()) continue;
+        if (!w->getText().empty()) out.push_back(w->getText());
+        for (const eWidget* c : w->getChildren())
+            if (c->isVisible() && !c->getText().empty()) out.push_back(c->getText());
+    }
+    return out;
+}
+
+void checkScene(const std::string& scene, const std::vector<std::string>& alsoShown = {}) {
+    for (Size s : kShowing) {
+        sim::TextGrid grid(s.cols, s.rows);
+        sim::layOutTtyScreen(grid, kPlaying);
+        const auto& placed = grid.placed();
+        for (const sim::PlacedText& p : placed) {
+            EXPECT_TRUE(!p.cut || p.mayCut) << where(scene, s) << ": cut \"" << p.text << "\"";
+            EXPECT_TRUE(p.row >= 0 && p.row < s.rows && p.col >= 0 && p.col + p.width <= s.cols)
+                << where(scene, s) << ": off the screen \"" << p.text << "\"";
+        }
+        for (size_t i = 0; i < placed.size(); ++i)
+            for (size_t j = i + 1; j < placed.size(); ++j) {
+                const sim::PlacedText &a = placed[i], &b = placed[j];
+                const bool overlap = a.layer == b.layer && a.row == b.row && a.width > 0 && b.width > 0 &&
+                                     a.col < b.col + b.width && b.col < a.col + a.width;
+                EXPECT_FALSE(overlap)
+                    << where(scene, s) << ": \"" << a.text << "\" and \"" << b.text << "\" share a cell";
+            }
+        std::vector<std::string> want = shownTexts();
+        want.insert(want.end(), alsoShown.begin(), alsoShown.end());
+        for (const std::string& text : want)
+            EXPECT_TRUE(contains(placed, text))
+                << where(scene, s) << ": \"" << text << "\" is not shown whole";
+        EXPECT_NE(grid.rowText(s.rows - 1).find("? keys"), std::string::npos) << where(scene, s);
+        EXPECT_NE(grid.rowText(s.rows - 2).find("00:01 / 00:05"), std::string::npos) << where(scene, s);
+    }
+    // Too small to show it honestly: one centred line that names the size needed.
+    sim::TextGrid small(40, 12);
+    sim::layOutTtyScreen(small, kPlaying);
+    std::vector<std::string> lines;
+    for (int r = 0; r < small.rows(); ++r)
+        if (small.rowText(r).find_first_not_of(' ') != std::string::npos) lines.push_back(small.rowText(r));
+    ASSERT_EQ(lines.size(), 1u) << scene;
+    EXPECT_NE(lines[0].find("needs 80 x 24"), std::string::npos) << lines[0];
+    const size_t left = lines[0].find_first_not_of(' '), right = 40 - lines[0].find_last_not_of(' ') - 1;
+    EXPECT_LE(left > right ? left - right : right - left, 1u) << "centred: " << lines[0];
+}
+
+class TtyLayout : public testing_support::HostTest {
+protected:
+    // Runs the plug-in on `box` with `steps`, each a key step's text or a check.
+    void run(const std::vector<std::function<void(sim::KeyScript&)>>& steps) {
+        sim::KeyScript script;
+        for (const auto& step : steps) step(script);
+        script.finishInput();
+        script.onExhausted = [] {
+            ADD_FAILURE() << "the steps ran out before the plug-in returned";
+            sim::EventLoop::instance().setIdleHandler([] {
+                if (eWidget* w = sim::activeWindow()) w->close(-1);
+                return true;
+            });
+        };
+        script.install();
+        EXPECT_EQ(plugin_exec(nullptr), 0);
+        sim::EventLoop::instance().setIdleHandler(nullptr);
+    }
+    static std::function<void(sim::KeyScript&)> keys(const std::string& steps) {
+        return [steps](sim::KeyScript& s) { s.addSteps(steps); };
+    }
+    static std::function<void(sim::KeyScript&)> check(const std::string& scene,
+                                                      std::vector<std::string> alsoShown = {}) {
+        return [scene, alsoShown](sim::KeyScript& s) {
+            s.add([scene, alsoShown] { checkScene(scene, alsoShown); });
+        };
+    }
+};
+
+TEST_F(TtyLayout, PlayerSetupAndAboutShowWholeAtEachSize) {
+    ::setenv("VORBIS_NO_AUDIO", "1", 1);
+    std::vector<std::string> tracks;
+    for (int i = 1; i <= 20; ++i)
+        tracks.push_back("Track number " + std::to_string(i) + ".ogg");  // more than fit
+    BoxRoot box(tracks, "0", "0", 5.0);
+    run({check("the empty player", {" 1/20 "}), keys("green"), check("the player while a track plays"),
+         keys("exit,wait:exit,right,right,right,ok"), check("the setup dialog"),
+         keys("down,down,down,down,ok"), check("the About box"), keys("ok,exit,exit,exit,exit")});
+    ::unsetenv("VORBIS_NO_AUDIO");
+}
+
+TEST_F(TtyLayout, TheListsPositionHasItsOwnPlace) {
+    std::vector<std::string> tracks;
+    for (int i = 1; i <= 20; ++i) tracks.push_back("Track number " + std::to_string(i) + ".ogg");
+    BoxRoot box(tracks, "0", "0", 0.2);
+    // Up from the first entry wraps to the last: the list scrolls to its end.
+    run({keys("left,left,up"), check("the list scrolled to its end", {" 20/20 "}), keys("exit,exit")});
+}
+
+TEST_F(TtyLayout, TheSmallLayoutShowsWhole) {
+    BoxRoot box({"a.ogg", "b.ogg"}, "1");
+    run({check("the small player"), keys("exit")});
+}
+
+TEST(TtyLayoutModel, ALongPathShowsItsEndAndMarksTheCutAtItsStart) {
+    sim::TextGrid grid(30, 1);
+    grid.put(0, 0, "/media/usb/Music/Albums/Late", 20, sim::Look::Button, true, true);
+    EXPECT_EQ(grid.rowText(0).substr(0, grid.rowText(0).find("  ")), "\u2026b/Music/Albums/Late");
+    EXPECT_TRUE(grid.placed().back().cut);
+}
+
+}  // namespace
+}  // namespace screen_tests
