@@ -4,7 +4,7 @@
 # set BOX_SYSROOT to it and BOX_SYSROOT_MAKE to OFF.
 option(BOX_SYSROOT_MAKE "Build BOX_SYSROOT with scripts/make-box-sysroot" ON)
 set(BOX_THIRD_PARTY "$ENV{BOX_THIRD_PARTY}" CACHE PATH
-  "The pinned sources of the box's libraries, with their SHA256SUMS (default: ../shared/third-party)")
+  "The pinned sources of the box's libraries, with their SHA256SUMS (default: the checkout's third-party/)")
 
 # One imported library of the sysroot, under the name the pkg-config lookup of
 # the other builds gives it (the sysroot's path may hold blanks and quotes,
