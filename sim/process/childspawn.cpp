@@ -52,7 +52,6 @@ int spawnChild(const std::vector<std::string>& argv, SpawnedChild& child) {
     if (int rc = makePipe(outRead, outWrite)) return rc;
     if (int rc = makePipe(errRead, errWrite)) return rc;
 
-    if (int rc = emulatedStartError(argv)) return rc;  // 0 but in emulated test builds
     ChildPlan plan;
     plan.argv = withEmulator(argv);  // argv itself but in emulated test builds
     plan.fds = {{STDIN_FILENO, -1, "/dev/null", O_RDONLY},

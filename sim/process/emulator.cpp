@@ -67,16 +67,6 @@ const char* emulatorRoot() {
     return kEmulatorRoot;
 }
 
-int emulatedStartError(const std::vector<std::string>& argv) {
-    if (!kEmulator || argv.empty() || argv[0].empty()) return 0;
-    const std::string program = resolve(argv[0]);
-    struct stat st;
-    if (program.empty() || ::stat(program.c_str(), &st) != 0) return ENOENT;
-    // exec runs regular files only (a FIFO would also block the header read).
-    if (!S_ISREG(st.st_mode) || ::access(program.c_str(), X_OK) != 0) return EACCES;
-    return 0;
-}
-
 std::vector<std::string> withEmulator(const std::vector<std::string>& argv) {
     if (!kEmulator || argv.empty() || argv[0].empty()) return argv;
     // Under qemu-user /proc/self/exe is the emulated program, not qemu.

@@ -25,10 +25,4 @@ const char* emulatorRoot();
 // started stays as it is, so a spawn fails the same way as without emulation.
 std::vector<std::string> withEmulator(const std::vector<std::string>& argv);
 
-// In an emulated build, the errno an exec of argv[0] would fail with (ENOENT,
-// EACCES), found before spawning: qemu-user runs posix_spawn's vfork as a
-// fork, so the spawn itself can no longer report it. 0 otherwise, and always
-// in every other build.
-int emulatedStartError(const std::vector<std::string>& argv);
-
 }  // namespace sim
