@@ -13,6 +13,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,7 +32,7 @@
 
 namespace {
 
-constexpr int kUsageError = 2;
+constexpr int kNotStarted = 2;  // a wrong command line, or what the run needs is not there
 constexpr int kScriptEnded = 3;
 
 constexpr char kUsage[] =
@@ -72,9 +73,17 @@ std::string helpText() {
     return std::string(kHelpOptions) + "  " + sim::keyNamesText() + "\n" + kHelpSteps;
 }
 
+// A command line boxsim cannot read: what is wrong, then how it is written.
 [[noreturn]] void usage(const std::string& problem) {
     std::fprintf(stderr, "boxsim: %s\n%s", problem.c_str(), kUsage);
-    std::exit(kUsageError);
+    std::exit(kNotStarted);
+}
+
+// Anything else that keeps the plug-in from running: one line, what failed
+// and what to do about it.
+[[noreturn]] void cannotRun(const std::string& what, const std::string& remedy) {
+    std::fprintf(stderr, "boxsim: %s; %s\n", what.c_str(), remedy.c_str());
+    std::exit(kNotStarted);
 }
 
 enum class FrontEndKind { Default, Tty, Sdl, Headless };
@@ -144,7 +153,8 @@ Options parseOptions(int argc, char** argv) {
 std::string absolutePath(const std::string& path) {
     if (!path.empty() && path[0] == '/') return path;
     std::string cwd(4096, '\0');
-    if (!::getcwd(&cwd[0], cwd.size())) usage("cannot resolve " + path);
+    if (!::getcwd(&cwd[0], cwd.size()))
+        cannotRun("cannot resolve " + path + ": " + std::strerror(errno), "give it as an absolute path");
     cwd.resize(cwd.find('\0'));
     return cwd + "/" + path;
 }
@@ -152,7 +162,8 @@ std::string absolutePath(const std::string& path) {
 // Every step of --keys is checked before the plug-in starts.
 void checkSteps(const std::string& keys) {
     for (const std::string& step : sim::splitSteps(keys))
-        if (!sim::parseStep(step)) usage("unknown key-script step \"" + step + "\"");
+        if (!sim::parseStep(step))
+            cannotRun("unknown key-script step \"" + step + "\" in --keys", "boxsim --help lists the steps");
 }
 
 void snapshot(const std::string& path) {
@@ -217,7 +228,9 @@ void installEndings() {
 void setUpHost(const Options& o) {
     if (!o.root.empty()) ::setenv("QELBAR_ROOT", absolutePath(o.root).c_str(), 1);
     if (o.fontSize > 0) sim::setFontSize(o.fontSize);
-    if (!o.trace.empty() && !sim::setTraceFile(o.trace)) usage("cannot open trace file " + o.trace);
+    if (!o.trace.empty() && !sim::setTraceFile(o.trace))
+        cannotRun("cannot open trace file " + o.trace + ": " + std::strerror(errno),
+                  "give --trace a file in a folder that exists and can be written");
     sim::followVideoPlane();
 }
 
@@ -264,23 +277,27 @@ void feedScript(sim::KeyScript& script, const Options& o, FrontEndKind kind) {
 using PluginEntry = int (*)(PluginParam*);
 
 PluginEntry loadPlugin(const std::string& path) {
+    constexpr char kRemedy[] = "give the path of a built plug-in, such as build/rodere_varo.so";
     // The handle is never closed: objects of the plug-in may outlive the call.
     void* handle = ::dlopen(path.c_str(), RTLD_NOW);
-    if (!handle) usage(std::string("cannot load plug-in: ") + ::dlerror());
+    if (!handle) cannotRun(std::string("cannot load plug-in: ") + ::dlerror(), kRemedy);
     auto entry = reinterpret_cast<PluginEntry>(::dlsym(handle, "plugin_exec"));
-    if (!entry) usage(path + " has no plugin_exec");
+    if (!entry) cannotRun(path + " is no plug-in of the box (it has no plugin_exec)", kRemedy);
     return entry;
 }
 
 void startFrontEnd(FrontEndKind kind, sim::KeyScript& script) {
     if (kind == FrontEndKind::Headless) return;
+    const bool tty = kind == FrontEndKind::Tty;
+    const char* otherKinds =
+        tty ? "try --frontend sdl, or headless with --keys" : "try --frontend tty or headless";
     std::string error;
-    frontEnd = kind == FrontEndKind::Tty ? sim::makeTtyFrontEnd() : sim::makeSdlFrontEnd(&error);
-    if (!frontEnd) usage(error);
+    frontEnd = tty ? sim::makeTtyFrontEnd() : sim::makeSdlFrontEnd(&error);
+    if (!frontEnd) cannotRun(error, otherKinds);
     frontEnd->onClosed = [](const std::string& why) { endBoxsim(kScriptEnded, why); };
     if (!frontEnd->start(script, &error)) {
         frontEnd.reset();
-        usage(error);
+        cannotRun(error, otherKinds);
     }
 }
 

@@ -7,29 +7,44 @@
 #include "childrun.h"
 #include "temproot.h"
 
-TEST(BoxsimTest, RefusesBadUsageWithStatusTwo) {
+// A command line it cannot read shows how it is written; anything else that
+// keeps the plug-in from running says in one line what failed and what to do.
+TEST(BoxsimTest, RefusesWhatItCannotRunWithStatusTwo) {
     testing_support::TempRoot root;
     const std::string host = std::string(BUILD_DIR) + "/libhostsim.so";  // a library without plugin_exec
+    enum Says { Usage, OneLine };
     struct Row {
         std::vector<std::string> args;
         const char* message;
+        Says says;
     } rows[] = {
-        {{}, "no plug-in given"},
-        {{"--bogus", host}, "unknown option --bogus"},
-        {{"--fontsize", "0", host}, "--fontsize needs a positive number"},
-        {{"--fontsize"}, "--fontsize needs a value"},
-        {{"--keys", "ok,jump", host}, "unknown key-script step \"jump\""},
-        {{"--trace", root.path("/no/such/dir/trace"), host}, "cannot open trace file"},
-        {{root.path("/missing.so")}, "cannot load plug-in"},
-        {{host}, "has no plugin_exec"},
-        {{host, host}, "only one plug-in"},
+        {{}, "no plug-in given", Usage},
+        {{"--bogus", host}, "unknown option --bogus", Usage},
+        {{"--fontsize", "0", host}, "--fontsize needs a positive number", Usage},
+        {{"--fontsize"}, "--fontsize needs a value", Usage},
+        {{host, host}, "only one plug-in", Usage},
+        {{"--keys", "ok,jump", host}, "unknown key-script step \"jump\" in --keys; boxsim --help", OneLine},
+        {{"--trace", root.path("/no/such/dir/trace"), host}, "cannot open trace file", OneLine},
+        {{root.path("/missing.so")}, "cannot load plug-in", OneLine},
+        {{host}, "(it has no plugin_exec)", OneLine},
+        {{"--frontend", "sdl", PLUGIN_PATH}, "no display to open a window on", OneLine},
+        {{"--frontend", "tty", PLUGIN_PATH}, "needs a terminal", OneLine},
     };
+    testing_support::ChildOptions noDisplay;
+    noDisplay.env = {"DISPLAY=", "WAYLAND_DISPLAY="};
     for (const Row& r : rows) {
         std::vector<std::string> argv = {BOXSIM_PATH};
         argv.insert(argv.end(), r.args.begin(), r.args.end());
         SCOPED_TRACE(testing::PrintToString(argv));
-        const testing_support::RunResult o = testing_support::run(argv, root.path("/boxsim"), 30);
+        const testing_support::RunResult o = testing_support::run(argv, root.path("/boxsim"), 30, noDisplay);
         EXPECT_EQ(o.exitCode, 2);
+        EXPECT_EQ(o.err.rfind("boxsim: ", 0), 0u) << o.err;
         EXPECT_NE(o.err.find(r.message), std::string::npos) << o.err;
+        if (r.says == Usage) {
+            EXPECT_NE(o.err.find("\nusage: boxsim "), std::string::npos) << o.err;
+        } else {
+            EXPECT_EQ(testing_support::lines(o.err).size(), 1u) << o.err;
+            EXPECT_NE(o.err.find("; "), std::string::npos) << "what to do follows: " << o.err;
+        }
     }
 }
