@@ -65,7 +65,8 @@ constexpr char kHelpSteps[] =
     "  N                   the plug-in's result (plugin_exec returns 0)\n"
     "  2                   a wrong option or step, a plug-in that does not load, no terminal or display\n"
     "  3                   the key script ran out before the plug-in returned, or the terminal or\n"
-    "                      window was closed (or Ctrl-C pressed in it)\n"
+    "                      window was closed (or Ctrl-C pressed in it), or the window's X display\n"
+    "                      was lost\n"
     "  128+N               ended by signal N (SIGINT, SIGTERM, SIGHUP), as the shell shows it\n";
 
 // The help, the remote's key names as the key script reads them.

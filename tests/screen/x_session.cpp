@@ -101,4 +101,9 @@ void XSession::close(unsigned long w) const {
     XFlush(d);
 }
 
+void XSession::destroy(unsigned long w) const {
+    XDestroyWindow(dpy(display_), w);
+    XSync(dpy(display_), False);
+}
+
 }  // namespace screen_tests

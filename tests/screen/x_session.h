@@ -1,6 +1,6 @@
 #pragma once
 // A connection to an X server for the window test: find a window by title,
-// read its pixels, press a key in it, ask it to close.
+// read its pixels, press a key in it, ask it to close, destroy it.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,6 +25,8 @@ public:
     void pressF2(unsigned long window) const;
     // What a window manager sends when the window's close button is pressed.
     void close(unsigned long window) const;
+    // The window destroyed by this client, as `xdotool windowclose` does it.
+    void destroy(unsigned long window) const;
 
 private:
     void* display_;

@@ -1,6 +1,7 @@
 // The window front end: the drawn screen in an SDL2 window, scaled to the
 // window with its aspect kept, the host status line under it, the same keys as
-// the terminal. Closing the window ends boxsim.
+// the terminal. Closing the window ends boxsim, and so does losing its X
+// display (xwatch.h).
 #include <SDL.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "screen/keymap.h"
 #include "screen/keytable.h"
 #include "screen/render.h"
+#include "screen/sdl/xwatch.h"
 #include "screen/textlayout.h"
 #include "script/keyscript.h"
 
@@ -84,6 +86,7 @@ private:
 
     KeyScript* script_ = nullptr;
     bool sdlUp_ = false;
+    bool displayLost_ = false;  // the X connection has gone: no SDL call may reach it
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
@@ -125,6 +128,10 @@ bool SdlFrontEnd::start(KeyScript& script, std::string* error) {
         stop();
         return false;
     }
+    watchXConnection(window_, [this](const std::string& why) {
+        displayLost_ = true;
+        tellClosed(why);
+    });
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_StartTextInput();
     canvas_.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, kScreenWidth, kCanvasHeight));
@@ -138,6 +145,16 @@ bool SdlFrontEnd::start(KeyScript& script, std::string* error) {
 void SdlFrontEnd::stop() {
     timer_.cancel();
     status_.stopCapture();
+    if (displayLost_ || xWindowDestroyed()) {
+        // With the connection gone each call would meet it, and Xlib exit. With
+        // the window gone SDL would destroy it again, and the error would come
+        // back once SDL has given Xlib its exiting handler back. boxsim ends now.
+        texture_ = nullptr;
+        renderer_ = nullptr;
+        window_ = nullptr;
+        sdlUp_ = false;
+        return;
+    }
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -146,12 +163,17 @@ void SdlFrontEnd::stop() {
     window_ = nullptr;
     if (sdlUp_) SDL_Quit();
     sdlUp_ = false;
+    unwatchXConnection();
 }
 
 void SdlFrontEnd::tick() {
     timer_.schedule(kTick);
     SDL_Event e;
     while (window_ && SDL_PollEvent(&e)) handle(e);
+    if (xWindowDestroyed()) {
+        tellClosed("the window was destroyed by another X client");
+        return;
+    }
     update();
 }
 
