@@ -1,0 +1,173 @@
+// scripts/run on a terminal, on a build made before (BOXSIM_BUILD): however
+// boxsim ends, SIGKILL too, the terminal is as it was before, and boxsim's
+// status is passed on; its own errors are one line each, the usage only for
+// a command line it cannot read.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "children.h"
+#include "childrun.h"
+#include "posix/uniquefd.h"
+#include "pty_run.h"
+#include "screen_fixture.h"
+
+namespace screen_tests {
+namespace {
+
+constexpr double kLimit = 20;
+const std::string kScript = std::string(SOURCE_DIR) + "/scripts/run";
+
+// A build folder as scripts/run uses one, made of links to this build: its
+// demo root is the box's root, so that everything the run writes stays in it.
+std::string linkedBuild(const BoxRoot& box) {
+    const std::string build = box.root.mkdirs("build");
+    EXPECT_EQ(::symlink(BOXSIM_PATH, (build + "/boxsim").c_str()), 0);
+    EXPECT_EQ(::symlink(PLUGIN_PATH, (build + "/rodere_varo.so").c_str()), 0);
+    EXPECT_EQ(::symlink(box.root.dir().c_str(), (build + "/root").c_str()), 0);
+    box.root.write("/music/Harbour at Dusk.mvi", "");  // the demo music is there: none is made
+    return build;
+}
+
+// The terminal's slave side, as the process `pid` has it on standard input.
+sim::UniqueFd terminalOf(pid_t pid) {
+    char target[PATH_MAX] = {};
+    const std::string link = "/proc/" + std::to_string(pid) + "/fd/0";
+    if (::readlink(link.c_str(), target, sizeof target - 1) <= 0) return sim::UniqueFd();
+    return sim::UniqueFd(::open(target, O_RDWR | O_NOCTTY | O_CLOEXEC));
+}
+
+// The boxsim that the script `script` runs, once it runs (the script itself, should it exec it).
+pid_t boxsimOf(pid_t script) {
+    pid_t found = -1;
+    const auto isBoxsim = [](const testing_support::ChildInfo& c) {
+        return !c.zombie && c.command.find("/boxsim ") != std::string::npos;
+    };
+    testing_support::eventually([&] {
+        for (const testing_support::ChildInfo& c : testing_support::childrenOfThisProcess())
+            if (c.pid == script && isBoxsim(c)) found = c.pid;
+        for (const testing_support::ChildInfo& c : testing_support::childrenOf(script))
+            if (isBoxsim(c)) found = c.pid;
+        return found > 0;
+    });
+    return found;
+}
+
+size_t count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// True when `on` comes after the last `off` in `text` (or there is no `off`).
+bool endsWith(const std::string& text, const std::string& off, const std::string& on) {
+    const size_t last = text.rfind(off);
+    return last == std::string::npos || text.find(on, last) != std::string::npos;
+}
+
+TEST(RunScript, TheTerminalIsAsBeforeHoweverBoxsimEnds) {
+    enum class End { Quit, KillBoxsim, InterruptTheGroup, TerminateTheScript };
+    struct Case {
+        const char* name;
+        End end;
+        int status;             // of scripts/run: boxsim's, as the shell shows it
+        const char* stderrHas;  // "" asks nothing
+    } cases[] = {
+        {"q closes the player", End::Quit, 0, ""},
+        {"boxsim gets SIGKILL", End::KillBoxsim, 128 + SIGKILL, "scripts/run: boxsim ended by SIGKILL"},
+        {"SIGINT to the terminal's group", End::InterruptTheGroup, 128 + SIGINT, "ended by SIGINT"},
+        {"SIGTERM to the script alone", End::TerminateTheScript, 128 + SIGTERM, "ended by SIGTERM"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoxRoot box({"long.ogg"}, "0", "0", 60.0);
+        const std::string marker = "BOXSIM_TEST_RUN=" + box.root.dir();
+        PtyRun tty({"/usr/bin/env", "BOXSIM_BUILD=" + linkedBuild(box), marker, "/bin/bash", kScript}, 100,
+                   30, box.root.path("/run"));
+        ASSERT_TRUE(tty.started());
+        const sim::UniqueFd terminal = terminalOf(tty.pid());
+        ASSERT_TRUE(terminal) << "the script's terminal";
+        ASSERT_TRUE(tty.waitFor("long.ogg", kLimit)) << tty.output();
+        const pid_t boxsim = boxsimOf(tty.pid());
+        ASSERT_GT(boxsim, 0) << tty.output();
+        switch (c.end) {
+            case End::Quit:
+                tty.type("q");
+                break;
+            case End::KillBoxsim:
+                tty.type("g");  // a decoder that must end with it
+                ASSERT_TRUE(testing_support::eventually([&] {
+                    return !testing_support::childrenOf(boxsim).empty();
+                })) << tty.output();
+                ::kill(boxsim, SIGKILL);
+                break;
+            case End::InterruptTheGroup:
+                ::kill(-tty.pid(), SIGINT);  // the session's leader leads the foreground group
+                break;
+            case End::TerminateTheScript:
+                ::kill(tty.pid(), SIGTERM);
+                break;
+        }
+        ASSERT_TRUE(tty.waitExit(kLimit));
+        EXPECT_EQ(tty.exitStatus(), c.status);
+        termios modes{};
+        ASSERT_EQ(::tcgetattr(terminal.get(), &modes), 0);
+        EXPECT_TRUE(modes.c_lflag & ECHO) << "echo is back";
+        EXPECT_TRUE(modes.c_lflag & ICANON) << "lines are back";
+        EXPECT_TRUE(modes.c_lflag & ISIG) << "Ctrl-C is back";
+        const std::string& out = tty.output();
+        EXPECT_TRUE(endsWith(out, "\033[?1049h", "\033[?1049l")) << "the alternate screen is left";
+        EXPECT_TRUE(endsWith(out, "\033[?25l", "\033[?25h")) << "the cursor is shown";
+        // Left once: a second time would put the cursor back above boxsim's last lines.
+        EXPECT_EQ(count(out, "\033[?1049l"), 1u);
+        const std::string err = testing_support::readFile(box.root.path("/run.err"));
+        EXPECT_NE(err.find(c.stderrHas), std::string::npos) << err;
+        EXPECT_TRUE(testing_support::eventually([&] {
+            return testing_support::processesMarked(marker).empty();
+        })) << "left running: "
+            << testing_support::processesMarked(marker).size();
+    }
+}
+
+TEST(RunScript, ItsOwnErrorsSayWhatToDo) {
+    testing_support::TempRoot root;
+    struct Row {
+        std::vector<std::string> args;
+        std::vector<std::string> env;
+        int status;
+        const char* message;
+        bool usage;
+    } rows[] = {
+        {{"--bogus"}, {}, 2, "scripts/run: unknown option \"--bogus\"", true},
+        {{"--keys"}, {}, 2, "scripts/run: --keys needs a value", true},
+        {{"--sdl"}, {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}, 2, "--sdl needs a display", false},
+        {{}, {"BOXSIM_BUILD=" + root.path("/none")}, 1, "is no folder; give a build folder", false},
+        {{}, {"BOXSIM_BUILD=" + root.dir()}, 1, "holds no boxsim; build it there first", false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.message);
+        std::vector<std::string> argv = {"/bin/bash", kScript};
+        argv.insert(argv.end(), r.args.begin(), r.args.end());
+        testing_support::ChildOptions options;
+        options.env = r.env;
+        const testing_support::RunResult o = testing_support::run(argv, root.path("/run"), kLimit, options);
+        EXPECT_EQ(o.exitCode, r.status);
+        EXPECT_NE(o.err.find(r.message), std::string::npos) << o.err;
+        const std::vector<std::string> lines = testing_support::lines(o.err);
+        if (r.usage) {
+            ASSERT_EQ(lines.size(), 2u) << o.err;
+            EXPECT_EQ(lines[1].rfind("usage: scripts/run ", 0), 0u) << o.err;
+        } else {
+            EXPECT_EQ(lines.size(), 1u) << o.err;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace screen_tests
