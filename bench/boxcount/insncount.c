@@ -23,7 +23,9 @@
  * bctrl, blrl) goes one deeper, blr one up; a tail call or a jump through the
  * count register (b, bctr) stays. A conditional return or call counts only
  * when taken, seen from where the next block starts. "bcl 20,31,$+4", which
- * position-independent code uses to read its own address, calls nothing.
+ * position-independent code uses to read its own address, calls nothing. A
+ * longjmp or a C++ exception out of the function would leave the depth
+ * wrong; the measured paths take neither.
  *
  * The plug-in interface is declared here, the few calls this file makes, as
  * the emulator (version 7.2, plug-in interface 1) exports them.
