@@ -8,6 +8,9 @@
 //                                     measuredAfterSetup, measuredSetupFloor), for an
 //                                     instruction count of just those; prints "calls C",
 //                                     C the calls of that function in all
+//   bench_listing syscalls N          one marked call of each arm on N files, to be run
+//                                     under strace -o FILE (the marks: scan-begin,
+//                                     scan-end, floor-begin, ...)
 //
 // Directories of N files, a tenth of them Ogg, in a temporary box root that is
 // removed at the end. The floor does exactly what the list needs and no more:
@@ -234,6 +237,28 @@ int calls(const std::string& arm, int files, int reps) {
     return found ? 0 : 1;
 }
 
+int syscalls(int files) {
+    TempRoot root;
+    const std::string dir = makeDirectory(root, files);
+    root.writeSettings("0", "0", dir);
+    Player p(root, dir);
+    std::vector<Kept> kept;
+    floorScan(dir, kept);
+    bench::mark("scan-begin");
+    measuredScan(*p.window);
+    bench::mark("scan-end");
+    bench::mark("floor-begin");
+    measuredFloor(dir, kept);
+    bench::mark("floor-end");
+    bench::mark("setup-begin");
+    measuredAfterSetup(*p.window);
+    bench::mark("setup-end");
+    bench::mark("setup-floor-begin");
+    measuredSetupFloor(root.settingsFile(), kept);
+    bench::mark("setup-floor-end");
+    return p.window->count == files / 10 && kept.size() == static_cast<size_t>(files / 10) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -245,6 +270,8 @@ int main(int argc, char** argv) {
               memoryRows();
               return 0;
           }},
-         {"calls", 3, [](char** w) { return calls(w[0], std::atoi(w[1]), std::atoi(w[2])); }}},
-        "usage: bench_listing time PAIRS | memory | calls scan|floor|setup|setup-floor FILES REPS\n");
+         {"calls", 3, [](char** w) { return calls(w[0], std::atoi(w[1]), std::atoi(w[2])); }},
+         {"syscalls", 1, [](char** w) { return syscalls(std::atoi(w[0])); }}},
+        "usage: bench_listing time PAIRS | memory | calls scan|floor|setup|setup-floor FILES REPS | syscalls "
+        "FILES\n");
 }
