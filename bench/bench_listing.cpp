@@ -3,14 +3,22 @@
 //
 //   bench_listing time PAIRS          scan rows: 1k, 10k, 100k files, wall and CPU
 //   bench_listing memory              list memory per entry at 100k files, and over 10 rescans
-//   bench_listing calls scan|floor N REPS
-//                                     REPS rescans inside measuredScan/measuredFloor only,
-//                                     for an instruction count of just those
+//   bench_listing calls ARM N REPS    ARM scan | floor | setup | setup-floor: REPS calls
+//                                     of the arm's function (measuredScan, measuredFloor,
+//                                     measuredAfterSetup, measuredSetupFloor), for an
+//                                     instruction count of just those; prints "calls C",
+//                                     C the calls of that function in all
+//   bench_listing syscalls N          one marked call of each arm on N files, to be run
+//                                     under strace -o FILE (the marks: scan-begin,
+//                                     scan-end, floor-begin, ...)
 //
 // Directories of N files, a tenth of them Ogg, in a temporary box root that is
 // removed at the end. The floor does exactly what the list needs and no more:
 // readdir, one caseless pass over each name, fstatat on the candidates only,
 // and it keeps each name and full path (a rescan replaces what it kept).
+// After the setup dialog the window rereads its settings and rescans; that
+// floor reads the settings file once, bare, and scans as above (the window's
+// relayout, a few widget moves, is left out of it).
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -100,6 +108,28 @@ __attribute__((noinline)) void measuredFloor(const std::string& dir, std::vector
     floorScan(dir, kept);
 }
 
+// What setupload does once the dialog has closed.
+__attribute__((noinline)) void measuredAfterSetup(vorbisplay& w) {
+    w.loadconf();
+    w.loadliste();
+}
+
+// The settings file's music directory, read the bare way; empty when it does not open.
+std::string bareSettingsPath(const std::string& file) {
+    std::string dir;
+    std::FILE* f = std::fopen(file.c_str(), "re");
+    if (!f) return dir;
+    char line[1024];
+    while (std::fgets(line, sizeof line, f))
+        if (!std::strncmp(line, "path=", 5)) dir.assign(line + 5, std::strcspn(line + 5, "\n"));
+    std::fclose(f);
+    return dir;
+}
+
+__attribute__((noinline)) void measuredSetupFloor(const std::string& settings, std::vector<Kept>& kept) {
+    floorScan(bareSettingsPath(settings), kept);
+}
+
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "bench_listing: %s\n", what);
     std::exit(1);
@@ -186,15 +216,47 @@ void memoryRows() {
 int calls(const std::string& arm, int files, int reps) {
     TempRoot root;
     const std::string dir = makeDirectory(root, files);
-    if (arm == "scan") {
+    const size_t want = static_cast<size_t>(files / 10);
+    bool found = false;
+    if (arm == "scan" || arm == "setup") {
         Player p(root, dir);  // the first scan, outside the count
-        for (int i = 0; i < reps; ++i) measuredScan(*p.window);
-        return p.window->count == files / 10 ? 0 : 1;
+        for (int i = 0; i < reps; ++i)
+            arm == "scan" ? measuredScan(*p.window) : measuredAfterSetup(*p.window);
+        found = p.window->count == static_cast<int>(want);
+    } else if (arm == "floor" || arm == "setup-floor") {
+        root.writeSettings("0", "0", dir);
+        std::vector<Kept> kept;
+        floorScan(dir, kept);
+        for (int i = 0; i < reps; ++i)
+            arm == "floor" ? measuredFloor(dir, kept) : measuredSetupFloor(root.settingsFile(), kept);
+        found = kept.size() == want;
+    } else {
+        return bench::kUsage;
     }
+    std::printf("calls %d\n", reps);
+    return found ? 0 : 1;
+}
+
+int syscalls(int files) {
+    TempRoot root;
+    const std::string dir = makeDirectory(root, files);
+    root.writeSettings("0", "0", dir);
+    Player p(root, dir);
     std::vector<Kept> kept;
     floorScan(dir, kept);
-    for (int i = 0; i < reps; ++i) measuredFloor(dir, kept);
-    return kept.size() == static_cast<size_t>(files / 10) ? 0 : 1;
+    bench::mark("scan-begin");
+    measuredScan(*p.window);
+    bench::mark("scan-end");
+    bench::mark("floor-begin");
+    measuredFloor(dir, kept);
+    bench::mark("floor-end");
+    bench::mark("setup-begin");
+    measuredAfterSetup(*p.window);
+    bench::mark("setup-end");
+    bench::mark("setup-floor-begin");
+    measuredSetupFloor(root.settingsFile(), kept);
+    bench::mark("setup-floor-end");
+    return p.window->count == files / 10 && kept.size() == static_cast<size_t>(files / 10) ? 0 : 1;
 }
 
 }  // namespace
@@ -208,6 +270,8 @@ int main(int argc, char** argv) {
               memoryRows();
               return 0;
           }},
-         {"calls", 3, [](char** w) { return calls(w[0], std::atoi(w[1]), std::atoi(w[2])); }}},
-        "usage: bench_listing time PAIRS | memory | calls scan|floor FILES REPS\n");
+         {"calls", 3, [](char** w) { return calls(w[0], std::atoi(w[1]), std::atoi(w[2])); }},
+         {"syscalls", 1, [](char** w) { return syscalls(std::atoi(w[0])); }}},
+        "usage: bench_listing time PAIRS | memory | calls scan|floor|setup|setup-floor FILES REPS | syscalls "
+        "FILES\n");
 }

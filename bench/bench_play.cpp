@@ -11,7 +11,9 @@
 //   bench_play calls ARM REPS    ARM green | bare-green | step | bare-step, REPS
 //                                times, for an instruction count of the arm's
 //                                function (measuredGreen, measuredBareGreen,
-//                                vorbisplay::showTrackInfo, bareHeaders)
+//                                vorbisplay::showTrackInfo, bareHeaders); prints
+//                                "calls C", C the calls of that function in all
+//                                (the warm-up's one included)
 //   bench_play gap TRACKS        playall over TRACKS queued tracks: the gaps
 //
 // The bare green key: fopen, ov_open, ov_info, ov_comment, ov_pcm_total,
@@ -356,20 +358,22 @@ int calls(const std::string& arm, int reps) {
     Box box;
     if (arm == "green" || arm == "step") {
         Player p(box);
-        checkGreenKey(p);
+        checkGreenKey(p);  // one green key, one track step
         for (int i = 0; i < reps; ++i) {
             if (!measuredGreen(p)) return 1;
             p.stop();
         }
+        std::printf("calls %d\n", reps + 1);
         return 0;
     }
     if (arm == "bare-green" || arm == "bare-step") {
-        bareInfo(box);
+        bareInfo(box);  // one bare header read
         for (int i = 0; i < reps; ++i) {
             const pid_t pid = measuredBareGreen(box);
             if (pid <= 0) return 1;
             reap(pid);
         }
+        std::printf("calls %d\n", arm == "bare-step" ? reps + 1 : reps);
         return 0;
     }
     return bench::kUsage;
