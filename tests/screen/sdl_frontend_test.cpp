@@ -14,25 +14,6 @@ namespace {
 constexpr char kTitle[] = "boxsim - the box's screen";
 constexpr double kLimit = 20;
 
-// An X server of the test's own; it says its display number on standard output.
-class Xvfb {
-public:
-    explicit Xvfb(const std::string& prefix)
-        : run_({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-               prefix) {
-        run_.waitForOutput([](const std::string& out) { return out.find('\n') != std::string::npos; },
-                           kLimit);
-        const std::string out = run_.out();
-        if (!out.empty() && out.back() == '\n') name_ = ":" + out.substr(0, out.size() - 1);
-    }
-    ~Xvfb() { run_.sendSignal(SIGTERM), run_.waitOrKill(5); }
-    const std::string& name() const { return name_; }
-
-private:
-    testing_support::ChildRun run_;
-    std::string name_;
-};
-
 TEST(SdlFrontEnd, WindowShowsTheScreenAndAKeyPlaysATrack) {
     BoxRoot box({"alpha.ogg", "bravo.ogg"}, "0", "0", 5.0);
     Xvfb x(box.root.path("/xvfb"));
