@@ -32,7 +32,7 @@ parts_clock() {
 # terminal, keeps one line up to date. Leaves the counts of tests (ran, all,
 # failed, skipped) in the file $2.
 parts_follow() {
-  local name=$1 counts=$2 started=$3 line progress="" ran=0 all=0 failed=0 skipped=0
+  local name=$1 counts=$2 started=$3 line progress=running ran=0 all=0 failed=0 skipped=0 shown=-1
   local cols=${COLUMNS:-$(tput cols 2>/dev/null || echo 80)}
   while IFS= read -r line; do
     printf '%s\n' "$line" >>"$parts_log"
@@ -48,9 +48,10 @@ parts_follow() {
       [[ $failed -gt 0 ]] && progress+=", $failed failed"
     elif [[ $line =~ ^\[\ *([0-9]+)%\] ]]; then
       progress="build ${BASH_REMATCH[1]}%"
-    else
-      continue
+    elif [[ $SECONDS -eq $shown ]]; then
+      continue  # other output moves only the clock, once a second
     fi
+    shown=$SECONDS
     if [[ $parts_tty -eq 1 ]]; then
       line="  $name: $progress  $(parts_clock "$started")"
       printf '\r\033[K%s' "${line:0:$((cols - 1))}"
