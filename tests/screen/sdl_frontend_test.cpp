@@ -16,27 +16,6 @@ namespace {
 constexpr char kTitle[] = "boxsim - the box's screen";
 constexpr double kLimit = 20;
 
-// An X server of the test's own; it says its display number on standard output.
-class Xvfb {
-public:
-    explicit Xvfb(const std::string& prefix)
-        : run_({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-               prefix) {
-        run_.waitForOutput([](const std::string& out) { return out.find('\n') != std::string::npos; },
-                           kLimit);
-        const std::string out = run_.out();
-        if (!out.empty() && out.back() == '\n') name_ = ":" + out.substr(0, out.size() - 1);
-    }
-    ~Xvfb() { run_.sendSignal(SIGTERM), run_.waitOrKill(5); }
-    const std::string& name() const { return name_; }
-    // The X server dies at once, with every client's connection.
-    void kill() { run_.sendSignal(SIGKILL), run_.waitOrKill(5); }
-
-private:
-    testing_support::ChildRun run_;
-    std::string name_;
-};
-
 // The window once it is shown (0 if it is not within the limit), its size in `width` and `height`.
 unsigned long shownWindow(const XSession& xs, int* width, int* height) {
     unsigned long w = 0;

@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <signal.h>
 
 namespace screen_tests {
 namespace {
@@ -104,6 +105,24 @@ void XSession::close(unsigned long w) const {
 void XSession::destroy(unsigned long w) const {
     XDestroyWindow(dpy(display_), w);
     XSync(dpy(display_), False);
+}
+
+// It says its display number on standard output once it takes connections.
+Xvfb::Xvfb(const std::string& prefix)
+    : run_({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, prefix) {
+    run_.waitForOutput([](const std::string& out) { return out.find('\n') != std::string::npos; }, 20);
+    const std::string out = run_.out();
+    if (!out.empty() && out.back() == '\n') name_ = ":" + out.substr(0, out.size() - 1);
+}
+
+Xvfb::~Xvfb() {
+    run_.sendSignal(SIGTERM);
+    run_.waitOrKill(5);
+}
+
+void Xvfb::kill() {
+    run_.sendSignal(SIGKILL);
+    run_.waitOrKill(5);
 }
 
 }  // namespace screen_tests

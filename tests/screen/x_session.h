@@ -1,11 +1,31 @@
 #pragma once
-// A connection to an X server for the window test: find a window by title,
-// read its pixels, press a key in it, ask it to close, destroy it.
+// An X server of a test's own, and a connection to it for the window tests:
+// find a window by title, read its pixels, press a key in it, ask it to close,
+// destroy it.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "childrun.h"
+
 namespace screen_tests {
+
+// Xvfb, started on a display it picks; its output goes to PREFIX.out/.err.
+class Xvfb {
+public:
+    explicit Xvfb(const std::string& prefix);
+    ~Xvfb();
+    Xvfb(const Xvfb&) = delete;
+    Xvfb& operator=(const Xvfb&) = delete;
+    // ":N", or empty when it did not start.
+    const std::string& name() const { return name_; }
+    // The X server dies at once, with every client's connection.
+    void kill();
+
+private:
+    testing_support::ChildRun run_;
+    std::string name_;
+};
 
 class XSession {
 public:

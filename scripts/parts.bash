@@ -1,0 +1,121 @@
+# Sourced by scripts/test and scripts/test-targets: runs a script's parts with
+# one progress line each (the part, the build's percentage or the tests done of
+# all, the time), keeps their whole output in one log file, shows the whole
+# output of each failing test (or the end of a failing part's output), and ends
+# with the log's name and "N passed, N failed" alone on the last line.
+#
+#   parts_begin LOG VERBOSE    # VERBOSE=1: every line of every part, as it comes
+#   part NAME COMMAND...       # one part; returns COMMAND's status
+#   parts_end                  # the closing lines; returns 1 when anything failed
+#
+# With PARTS_TOTALS naming a file, parts_end adds a line "PASSED FAILED" to it.
+
+parts_begin() {
+  parts_log=$1
+  parts_verbose=$2
+  parts_passed=0
+  parts_failed=0
+  parts_started=$SECONDS
+  mkdir -p "$(dirname "$parts_log")"
+  : >"$parts_log"
+  parts_tty=0
+  [[ -t 1 && $parts_verbose -eq 0 ]] && parts_tty=1
+  return 0
+}
+
+parts_clock() {
+  local s=$((SECONDS - $1))
+  printf '%d:%02d' $((s / 60)) $((s % 60))
+}
+
+# Reads a part's output, keeps it in the log, counts its tests and, on a
+# terminal, keeps one line up to date. Leaves the counts of tests (ran, all,
+# failed, skipped) in the file $2.
+parts_follow() {
+  local name=$1 counts=$2 started=$3 line progress=running ran=0 all=0 failed=0 skipped=0 shown=-1
+  local cols=${COLUMNS:-$(tput cols 2>/dev/null || echo 80)}
+  while IFS= read -r line; do
+    printf '%s\n' "$line" >>"$parts_log"
+    [[ $parts_verbose -eq 1 ]] && printf '%s\n' "$line"
+    if [[ $line =~ ^\ *([0-9]+)/([0-9]+)\ Test\ +#[0-9]+: ]]; then
+      ran=${BASH_REMATCH[1]} all=${BASH_REMATCH[2]}
+      if [[ $line == *"***Skipped"* || $line == *"(Disabled)"* ]]; then
+        skipped=$((skipped + 1))
+      elif [[ $line != *" Passed "* ]]; then
+        failed=$((failed + 1))
+      fi
+      progress="tests $ran/$all"
+      [[ $failed -gt 0 ]] && progress+=", $failed failed"
+    elif [[ $line =~ ^\[\ *([0-9]+)%\] ]]; then
+      progress="build ${BASH_REMATCH[1]}%"
+    elif [[ $SECONDS -eq $shown ]]; then
+      continue  # other output moves only the clock, once a second
+    fi
+    shown=$SECONDS
+    if [[ $parts_tty -eq 1 ]]; then
+      line="  $name: $progress  $(parts_clock "$started")"
+      printf '\r\033[K%s' "${line:0:$((cols - 1))}"
+    fi
+  done
+  [[ $parts_tty -eq 1 ]] && printf '\r\033[K'
+  echo "$ran $all $failed $skipped" >"$counts"
+}
+
+# The failing tests' blocks of CTest's --output-on-failure output (from the
+# status line of a test that did not pass to the next status line), then
+# CTest's closing lines; for a part without tests, the end of its output.
+parts_show_failure() {
+  local from=$1 ran_tests=$2
+  if [[ $ran_tests -gt 0 ]]; then
+    tail -n +"$from" "$parts_log" | awk '
+      /^ *[0-9]+\/[0-9]+ Test +#[0-9]+:/ { show = ($0 !~ / Passed |\*\*\*Skipped|\(Disabled\)/) }
+      /^ *Start +[0-9]+:/ { show = 0; next }
+      /tests passed, [0-9]+ tests? failed out of/ { show = 0; tail = 1 }
+      show || tail { print }'
+  elif tail -n +"$from" "$parts_log" | grep -q 'error:'; then
+    tail -n +"$from" "$parts_log" | grep -A3 'error:' | head -n 80  # the compiler's
+  else
+    tail -n +"$from" "$parts_log" | tail -n 60
+  fi
+}
+
+part() {
+  local name=$1 started=$SECONDS from counts status ran all failed skipped
+  shift
+  printf '== %s ==\n' "$name" >>"$parts_log"
+  from=$(($(wc -l <"$parts_log") + 1))
+  counts=$(mktemp)
+  [[ $parts_tty -eq 1 ]] && printf '  %s ...' "$name"
+  "$@" 2>&1 </dev/null | parts_follow "$name" "$counts" "$started"
+  status=${PIPESTATUS[0]}
+  read -r ran all failed skipped <"$counts"
+  rm -f "$counts"
+  local result
+  if [[ $all -gt 0 ]]; then
+    parts_passed=$((parts_passed + ran - failed - skipped))
+    parts_failed=$((parts_failed + failed))
+    result="$((ran - failed - skipped))/$all tests passed"
+    [[ $skipped -gt 0 ]] && result+=", $skipped skipped"
+    [[ $ran -lt $all ]] && result+=", $((all - ran)) not run"
+  else
+    result=passed
+    [[ $status -eq 0 ]] && parts_passed=$((parts_passed + 1))
+  fi
+  if [[ $status -ne 0 ]]; then
+    [[ $all -gt 0 && $failed -gt 0 ]] || parts_failed=$((parts_failed + 1))
+    result="FAILED (status $status)"
+    [[ $all -gt 0 ]] && result="FAILED: $failed of $all tests failed"
+  fi
+  printf '%-24s %-34s %s\n' "$name" "$result" "$(parts_clock "$started")"
+  [[ $status -eq 0 || $parts_verbose -eq 1 ]] || parts_show_failure "$from" "$all" | sed 's/^/    /'
+  printf '== %s: %s, %s s ==\n' "$name" "$result" $((SECONDS - started)) >>"$parts_log"
+  return "$status"
+}
+
+parts_end() {
+  printf '%-24s %-34s %s\n' "all parts" "" "$(parts_clock "$parts_started")"
+  echo "Full log: $parts_log"
+  echo "$parts_passed passed, $parts_failed failed"
+  [[ -z ${PARTS_TOTALS:-} ]] || echo "$parts_passed $parts_failed" >>"$PARTS_TOTALS"  # .ci/run adds them up
+  [[ $parts_failed -eq 0 ]]
+}
