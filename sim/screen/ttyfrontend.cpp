@@ -7,7 +7,6 @@
 #include <langinfo.h>
 #include <unistd.h>
 
-#include <climits>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +17,7 @@
 #include "loop/timerevent.h"
 #include "screen/drawnfrontend.h"
 #include "screen/textgrid.h"
+#include "screen/ttykeys.h"
 #include "screen/ttylayout.h"
 #include "script/keyscript.h"
 
@@ -50,53 +50,6 @@ std::wstring widen(const std::string& s) {
 bool noColorAsked() {
     const char* v = std::getenv("NO_COLOR");
     return v && *v;
-}
-
-// The remote key of a key code that curses read (arrows, Enter, F1..F4, ...).
-std::optional<RemoteKey> remoteKeyOfCode(int code) {
-    switch (code) {
-        case KEY_UP:
-            return RemoteKey::up;
-        case KEY_DOWN:
-            return RemoteKey::down;
-        case KEY_LEFT:
-            return RemoteKey::left;
-        case KEY_RIGHT:
-            return RemoteKey::right;
-        case KEY_ENTER:
-            return RemoteKey::ok;
-        case KEY_BACKSPACE:
-            return RemoteKey::backspace;
-        default:
-            break;
-    }
-    if (code == KEY_F(1)) return RemoteKey::red;
-    if (code == KEY_F(2)) return RemoteKey::green;
-    if (code == KEY_F(3)) return RemoteKey::yellow;
-    if (code == KEY_F(4)) return RemoteKey::blue;
-    return std::nullopt;
-}
-
-// A character read in raw mode: the remote's key it always is, or the
-// character typed; nothing for a control character that means nothing.
-std::optional<KeyboardKey> keyOfCharacter(wint_t ch) {
-    KeyboardKey key;
-    if (ch == '\r' || ch == '\n')
-        key.remote = RemoteKey::ok;
-    else if (ch == 27)
-        key.remote = RemoteKey::exit;
-    else if (ch == 127 || ch == 8)
-        key.remote = RemoteKey::backspace;
-    else if (ch >= 32) {
-        char buf[MB_LEN_MAX + 1];
-        std::mbstate_t st{};
-        const size_t n = std::wcrtomb(buf, static_cast<wchar_t>(ch), &st);
-        if (n == static_cast<size_t>(-1)) return std::nullopt;
-        key.typed.assign(buf, n);
-    } else {
-        return std::nullopt;
-    }
-    return key;
 }
 
 class TtyFrontEnd : public DrawnFrontEnd {
@@ -232,18 +185,12 @@ void TtyFrontEnd::onKey(wint_t ch, bool isKeyCode) {
         return;
     }
     if (closeKeyList()) return;
-    if (!isKeyCode && ch == 3) {  // Ctrl-C: raw mode delivers it as a key
+    const std::optional<KeyboardKey> key = ttyKeyboardKey(ch, isKeyCode);
+    if (!key) return;
+    if (key->quit)
         tellClosed("Ctrl-C was pressed");
-        return;
-    }
-    std::optional<KeyboardKey> key;
-    if (isKeyCode) {
-        if (const std::optional<RemoteKey> remote = remoteKeyOfCode(static_cast<int>(ch)))
-            key = KeyboardKey{remote, ""};
-    } else {
-        key = keyOfCharacter(ch);
-    }
-    if (key) queue(*script_, *key);
+    else
+        queue(*script_, *key);
 }
 
 void TtyFrontEnd::draw() {
