@@ -41,6 +41,23 @@ void writeAll(int fd, const std::string& s) {
     }
 }
 
+// The first bytes of a file: "#!" for a script.
+bool isScript(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    char head[2] = {};
+    return in.read(head, 2) && head[0] == '#' && head[1] == '!';
+}
+
+// The command the plug-in started, by its path's last part. A script runs
+// under its interpreter, which then holds the script's path among its
+// arguments ("sh /bin/vorbis FILE", "python3 /bin/vorbis FILE"); a program
+// has its path first. `argv` ends with the file.
+std::string startedCommand(const std::vector<std::string>& argv) {
+    for (size_t i = 1; i + 1 < argv.size(); ++i)
+        if (isScript(argv[i])) return baseName(argv[i]);
+    return baseName(argv.front());
+}
+
 // A message that fits on one line: line breaks become blanks.
 std::string oneLine(std::string s) {
     for (char& c : s)
@@ -170,7 +187,7 @@ std::vector<RunningCommand> runningChildren() {
         }
         if (argv.empty()) continue;
         RunningCommand c;
-        c.program = baseName(argv.front());
+        c.program = startedCommand(argv);
         c.path = argv.size() > 1 ? argv.back() : "";
         c.file = baseName(c.path);
         c.seconds = ticks > 0 ? static_cast<long>(uptime - static_cast<double>(start) / ticks) : 0;

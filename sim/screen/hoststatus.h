@@ -76,7 +76,7 @@ private:
 // The decoder commands this process runs now, newest last: each with its
 // last argument and the seconds since it started. Read from /proc.
 struct RunningCommand {
-    std::string program;  // base name of argv[0]
+    std::string program;  // the command started, by its path's last part (a script's, not its interpreter's)
     std::string path;     // the last argument
     std::string file;     // its base name
     long seconds = 0;

@@ -1,16 +1,19 @@
-// The host status line's messages: the last line written on standard error
-// shows; when capturing ends, only the lines it never showed are written on.
+// The host status line: the command that plays, by the name it was started
+// with; its messages: the last line written on standard error shows; when
+// capturing ends, only the lines it never showed are written on.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
 
+#include "childrun.h"
 #include "hosttest.h"
 #include "loop.h"
 #include "posix/pipepair.h"
 #include "posix/stderrredirect.h"
 #include "screen/hoststatus.h"
+#include "temproot.h"
 
 namespace {
 
@@ -44,6 +47,25 @@ TEST_F(HostStatusTest, LeavingWritesOnlyWhatTheStatusLineNeverShowed) {
     toReal.restore();
     EXPECT_EQ(readNow(real.readEnd.get()),
               "vorbis: first, overwritten before a redraw\nvorbis: third, written as boxsim ends\n");
+}
+
+// A decoder command that is a script runs as its interpreter, and under
+// "env" as the interpreter env started; the status line names the command.
+TEST(RunningCommand, IsNamedByTheCommandStartedNotItsInterpreter) {
+    for (const char* shebang : {"#!/bin/sh", "#!/usr/bin/env sh", "#!/bin/sh -e"}) {
+        testing_support::TempRoot root;
+        const std::string command =
+            root.write("/bin/vorbis", std::string(shebang) + "\nsleep 10\nexit 0\n", 0755);
+        testing_support::ChildRun decoder({command, root.path("/music/Track one.ogg")},
+                                          root.path("/decoder"));
+        ASSERT_TRUE(decoder.started()) << shebang;
+        std::string seen;
+        const double deadline = testing_support::monotonicSeconds() + 5;
+        while (seen != "vorbis" && testing_support::pauseUntil(deadline))
+            for (const sim::RunningCommand& c : sim::runningChildren())
+                if (c.file == "Track one.ogg") seen = c.program;
+        EXPECT_EQ(seen, "vorbis") << shebang;
+    }
 }
 
 }  // namespace
