@@ -26,7 +26,7 @@ const std::vector<KeyRow>& keyTable() {
 
 const std::vector<std::string>& keyTableNotes() {
     static const std::vector<std::string> notes = {
-        "While the path is edited, typed characters (q, r, y, ?, digits...) go into it.",
+        "While the path is edited, typed characters (q, y, ?, 7...) go into it.",
         "Any key closes this list.",
     };
     return notes;

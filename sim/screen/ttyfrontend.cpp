@@ -196,8 +196,11 @@ void TtyFrontEnd::onKey(wint_t ch, bool isKeyCode) {
 void TtyFrontEnd::draw() {
     TextGrid grid(COLS, LINES);
     const StatusView view = status_.view();
-    layOutTtyScreen(grid, TtyExtras{view.playing, view.progress, view.message, keyList_});
-    status_.markShown();
+    layOutTtyScreen(grid, TtyExtras{view.playing, view.progress, view.message, keyList_, view.wholeMessage});
+    if (keyList_)
+        status_.markWholeShown();
+    else
+        status_.markShown();
     erase();
     for (int r = 0; r < grid.rows(); ++r)
         for (int c = 0; c < grid.cols(); ++c) {

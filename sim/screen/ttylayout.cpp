@@ -37,7 +37,7 @@ public:
 
     void window(const eWidget& w);
     void statusLines(const TtyExtras& extras);
-    void keyList();
+    void keyList(const std::string& wholeMessage);
 
 private:
     int col(double x) const { return static_cast<int>(x * g_.cols() / kScreenWidth); }
@@ -181,8 +181,18 @@ void Layout::statusLines(const TtyExtras& extras) {
     g_.put(g_.rows() - 1, 0, keyHelpLine(g_.cols() - 1), g_.cols() - 1, Look::Plain);
 }
 
-void Layout::keyList() {
-    const std::vector<std::string> lines = keyListLines(g_.cols() - 4);
+// The last message goes under the keys; where the two do not fit, the key
+// list's heading makes room.
+void Layout::keyList(const std::string& wholeMessage) {
+    std::vector<std::string> lines = keyListLines(g_.cols() - 4);
+    if (!wholeMessage.empty()) {
+        lines.push_back("");
+        for (const std::string& l : wrapWords("Last message: " + wholeMessage, g_.cols() - 4))
+            lines.push_back(l);
+        const size_t room = static_cast<size_t>(std::max(0, g_.rows() - 2));
+        if (lines.size() > room)
+            lines.erase(lines.begin(), lines.begin() + std::min<size_t>(2, lines.size() - room));
+    }
     int width = 0;
     for (const std::string& l : lines) width = std::max(width, cellCount(l));
     width = std::min(g_.cols(), width + 4);
@@ -216,7 +226,7 @@ void layOutTtyScreen(TextGrid& grid, const TtyExtras& extras) {
     layout.statusLines(extras);
     if (!extras.keyList) return;
     grid.beginLayer();
-    layout.keyList();
+    layout.keyList(extras.wholeMessage);
 }
 
 }  // namespace sim

@@ -41,12 +41,46 @@ TEST_F(HostStatusTest, LeavingWritesOnlyWhatTheStatusLineNeverShowed) {
         ASSERT_TRUE(
             testing_support::runLoopUntil([&] { return status.view().message == "vorbis: second, shown"; }));
         status.markShown();
+        // Shown in brief only: the path is left to the end.
+        std::fputs("vorbis: /gone/a.ogg: brief\n", stderr);
+        std::fflush(stderr);
+        ASSERT_TRUE(
+            testing_support::runLoopUntil([&] { return status.view().message == "brief: a.ogg (vorbis)"; }));
+        status.markShown();
         std::fputs("vorbis: third, written as boxsim ends", stderr);  // no line end yet
         status.stopCapture();
     }
     toReal.restore();
     EXPECT_EQ(readNow(real.readEnd.get()),
-              "vorbis: first, overwritten before a redraw\nvorbis: third, written as boxsim ends\n");
+              "vorbis: first, overwritten before a redraw\nvorbis: /gone/a.ogg: brief\n"
+              "vorbis: third, written as boxsim ends\n");
+}
+
+// A command's complaint about a file shows its reason first and the file by
+// its name; where the file's name holds ": " itself, the file that is there
+// tells where its path ends.
+TEST(BriefMessage, PutsTheReasonFirstAndNamesTheFileByItsName) {
+    testing_support::TempRoot root;
+    const std::string live = root.write("/music/Live: Side A.ogg", "not Ogg");
+    const std::string deep = "/tmp/rodere-abc/checkouts/player/build/root/music/Broken Download.ogg";
+    const struct {
+        std::string line, brief;
+    } cases[] = {
+        {"vorbis: " + deep + ": not an Ogg Vorbis stream",
+         "not an Ogg Vorbis stream: Broken Download.ogg (vorbis)"},
+        {"vorbis: " + live + ": not an Ogg Vorbis stream",
+         "not an Ogg Vorbis stream: Live: Side A.ogg (vorbis)"},
+        {"vorbis: /gone/a.ogg: No such file or directory", "No such file or directory: a.ogg (vorbis)"},
+        // Not about a file: as it is.
+        {"vorbis: no sound device opened; playing silently in real time",
+         "vorbis: no sound device opened; playing silently in real time"},
+        {"vorbis: only one file at a time", "vorbis: only one file at a time"},
+        {"ERROR: The settings could not be saved: Permission denied",
+         "ERROR: The settings could not be saved: Permission denied"},
+        {"a line: with /slashes but: no command", "a line: with /slashes but: no command"},
+        {"vorbis: /a/b.ogg: ", "vorbis: /a/b.ogg: "},
+    };
+    for (const auto& c : cases) EXPECT_EQ(sim::briefMessage(c.line), c.brief) << c.line;
 }
 
 // A decoder command that is a script runs as its interpreter, and under

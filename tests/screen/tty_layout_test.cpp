@@ -11,6 +11,7 @@
 #include "ewidget.h"
 #include "hosttest.h"
 #include "plugin.h"
+#include "screen/hoststatus.h"
 #include "screen/textgrid.h"
 #include "screen/ttylayout.h"
 #include "screen_fixture.h"
@@ -25,8 +26,8 @@ struct Size {
 };
 constexpr Size kShowing[] = {{80, 24}, {100, 30}};
 
-const sim::TtyExtras kPlaying{"\u25B6 vorbis track.ogg  00:01 / 00:05", 0.2, "a message from the host",
-                              false};
+const sim::TtyExtras kPlaying{"\u25B6 vorbis track.ogg  00:01 / 00:05", 0.2, "a message from the host", false,
+                              "a message from the host"};
 
 std::string where(const std::string& scene, Size s) {
     return scene + " at " + std::to_string(s.cols) + "x" + std::to_string(s.rows);
@@ -141,6 +142,38 @@ TEST_F(TtyLayout, TheListsPositionHasItsOwnPlace) {
 TEST_F(TtyLayout, TheSmallLayoutShowsWhole) {
     BoxRoot box({"a.ogg", "b.ogg"}, "1");
     run({check("the small player"), keys("exit")});
+}
+
+// The demo's non-Ogg file played from a clone deep in /tmp: the status line
+// holds the reason and the file whole at 80 columns, and the key list holds the
+// message as it was written.
+TEST(TtyLayoutModel, ADecodersErrorFitsTheStatusLineAndShowsWholeUnderTheKeys) {
+    const std::string whole =
+        "vorbis: /tmp/rodere-abc/checkouts/player/build/root/music/Broken Download.ogg: not an Ogg Vorbis "
+        "stream";
+    const sim::TtyExtras error{"nothing playing", -1, sim::briefMessage(whole), false, whole};
+    for (Size s : kShowing) {
+        sim::TextGrid grid(s.cols, s.rows);
+        sim::layOutTtyScreen(grid, error);
+        EXPECT_NE(grid.rowText(s.rows - 2).find("not an Ogg Vorbis stream: Broken Download.ogg (vorbis)"),
+                  std::string::npos)
+            << grid.rowText(s.rows - 2);
+        sim::TtyExtras withKeys = error;
+        withKeys.keyList = true;
+        sim::TextGrid keys(s.cols, s.rows);
+        sim::layOutTtyScreen(keys, withKeys);
+        std::string shown;
+        for (int r = 0; r < s.rows; ++r) {
+            std::string row = keys.rowText(r);
+            row.erase(row.find_last_not_of(' ') + 1);
+            shown +=
+                row.substr(row.find_first_not_of(' ') == std::string::npos ? row.size()
+                                                                           : row.find_first_not_of(' ')) +
+                ' ';
+        }
+        EXPECT_NE(shown.find(whole), std::string::npos) << where("the key list", s) << ": " << shown;
+        EXPECT_NE(shown.find("Ctrl-C"), std::string::npos) << where("the key list", s);
+    }
 }
 
 TEST(TtyLayoutModel, ALongPathShowsItsEndAndMarksTheCutAtItsStart) {
