@@ -1,7 +1,8 @@
 // The terminal front end: the screen as text with ncurses. The screen is laid
 // out on a TextGrid (ttylayout.h) and copied to the terminal, in colour where
 // the terminal has it and NO_COLOR is not set, else in reverse video, bold and
-// underline. It is drawn again only when something it shows changed, or the
+// underline with no colour code at all; in ASCII where the locale's character
+// set is not UTF-8. It is drawn again only when something it shows changed, or the
 // terminal was resized.
 #include <curses.h>
 #include <langinfo.h>
@@ -46,6 +47,22 @@ std::wstring widen(const std::string& s) {
     return out;
 }
 
+// Whether the person's locale says UTF-8: its character set, or, for a locale
+// that is not installed here, its name. Under UTF-8 the character type becomes
+// one that ncurses writes wide characters in.
+bool utf8Locale() {
+    if (std::setlocale(LC_CTYPE, "")) {
+        if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) return false;
+    } else {
+        const char* name = nullptr;
+        for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"})
+            if (const char* v = std::getenv(var); v && *v && !name) name = v;
+        if (!name || (!strcasestr(name, "utf-8") && !strcasestr(name, "utf8"))) return false;
+    }
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+    return true;
+}
+
 // NO_COLOR (no-color.org): present and not empty.
 bool noColorAsked() {
     const char* v = std::getenv("NO_COLOR");
@@ -72,6 +89,7 @@ private:
     KeyScript* script_ = nullptr;
     SCREEN* screen_ = nullptr;
     bool colour_ = false;
+    bool ascii_ = false;  // the locale's character set is not UTF-8
     TimerEvent timer_{EventLoop::instance(), [this] { tick(); }};
     FdWatch input_{EventLoop::instance(), [this](short revents) { onInput(revents); }};
 };
@@ -81,9 +99,7 @@ bool TtyFrontEnd::start(KeyScript& script, std::string* error) {
         *error = "the terminal front end needs a terminal on standard input and output";
         return false;
     }
-    // ncurses writes wide characters only under a UTF-8 character type.
-    if (!std::setlocale(LC_CTYPE, "")) std::setlocale(LC_CTYPE, "C.UTF-8");
-    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+    ascii_ = !utf8Locale();
     screen_ = newterm(nullptr, stdout, stdin);
     if (!screen_) {
         *error = "cannot use the terminal (is TERM set?)";
@@ -194,7 +210,7 @@ void TtyFrontEnd::onKey(wint_t ch, bool isKeyCode) {
 }
 
 void TtyFrontEnd::draw() {
-    TextGrid grid(COLS, LINES);
+    TextGrid grid(COLS, LINES, ascii_);
     const StatusView view = status_.view();
     layOutTtyScreen(grid, TtyExtras{view.playing, view.progress, view.message, keyList_, view.wholeMessage});
     if (keyList_)

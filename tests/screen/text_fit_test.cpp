@@ -1,4 +1,5 @@
-// Fitting text into terminal cells: wrapping at words, cutting at either end.
+// Fitting text into terminal cells: wrapping at words, cutting at either end,
+// ASCII for a terminal without UTF-8.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -33,6 +34,19 @@ TEST(TextFit, CutsAtTheEndOrKeepsTheEndMarkingTheCut) {
     EXPECT_EQ(sim::cutEnd("Überfahrt", 4), "Übe\u2026");
     EXPECT_EQ(sim::cellCount(sim::cutStart("/a/Überfahrt (Live)", 10)), 10);
     EXPECT_EQ(sim::cutEnd("x", 0), "");
+    // An ASCII mark of three cells.
+    EXPECT_EQ(sim::cutStart("/media/Music/Late", 10, "..."), "...ic/Late");
+    EXPECT_EQ(sim::cutEnd("Harbour Lights", 2, "..."), "..");
+}
+
+// In ASCII each symbol the terminal screen draws has its stand-in, any other
+// character a "?", one for each character (not each byte).
+TEST(TextFit, AsciiStandsInForEachSymbol) {
+    EXPECT_EQ(sim::asciiText("\u25B6 vorbis a.ogg  00:01 / 00:05 \u2501\u2501\u2500"),
+              "> vorbis a.ogg  00:01 / 00:05 ==-");
+    EXPECT_EQ(sim::asciiText("\u2502\u2588\u2026\u250C\u2518"), "|#...++");
+    EXPECT_EQ(sim::asciiText("\u00DCberfahrt (Live).ogg"), "?berfahrt (Live).ogg");
+    EXPECT_EQ(sim::asciiText("\xff plain"), "? plain");
 }
 
 }  // namespace

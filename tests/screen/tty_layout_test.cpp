@@ -77,6 +77,16 @@ void checkScene(const std::string& scene, const std::vector<std::string>& alsoSh
                 << where(scene, s) << ": \"" << text << "\" is not shown whole";
         EXPECT_NE(grid.rowText(s.rows - 1).find("? keys"), std::string::npos) << where(scene, s);
         EXPECT_NE(grid.rowText(s.rows - 2).find("00:01 / 00:05"), std::string::npos) << where(scene, s);
+        // Without UTF-8: ASCII in every cell, the symbols by their stand-ins.
+        sim::TextGrid ascii(s.cols, s.rows, true);
+        sim::layOutTtyScreen(ascii, kPlaying);
+        for (int r = 0; r < s.rows; ++r)
+            for (int c = 0; c < s.cols; ++c)
+                EXPECT_TRUE(ascii.at(r, c).ch.size() == 1 &&
+                            static_cast<unsigned char>(ascii.at(r, c).ch[0]) < 0x80)
+                    << where(scene, s) << ": row " << r << " " << ascii.rowText(r);
+        EXPECT_NE(ascii.rowText(s.rows - 2).find("> vorbis track.ogg  00:01 / 00:05 ="), std::string::npos)
+            << where(scene, s) << ": " << ascii.rowText(s.rows - 2);
     }
     // Too small to show it honestly: one centred line that names the size needed.
     sim::TextGrid small(40, 12);
