@@ -64,6 +64,39 @@ std::vector<std::string> wrapWords(const std::string& text, int width) {
     return out;
 }
 
+std::vector<std::string> reflowParagraphs(const std::string& text, int width) {
+    std::vector<std::string> paragraphs(1);
+    size_t start = 0;
+    for (;;) {
+        const size_t nl = text.find('\n', start);
+        std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        if (line.find_first_not_of(" \t\r") == std::string::npos) {
+            if (!paragraphs.back().empty()) paragraphs.emplace_back();
+        } else {
+            paragraphs.back() += (paragraphs.back().empty() ? "" : " ") + line;
+        }
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+    }
+    if (paragraphs.size() > 1 && paragraphs.back().empty()) paragraphs.pop_back();
+    std::vector<std::string> out;
+    for (const std::string& p : paragraphs) {
+        if (!out.empty()) out.emplace_back();
+        // The narrowest width that keeps the lines as few as at the full width.
+        const size_t lines = wrapWords(p, width).size();
+        int narrow = 1, wide = std::max(1, width);
+        while (narrow < wide) {
+            const int mid = (narrow + wide) / 2;
+            if (wrapWords(p, mid).size() <= lines)
+                wide = mid;
+            else
+                narrow = mid + 1;
+        }
+        for (const std::string& l : wrapWords(p, wide)) out.push_back(l);
+    }
+    return out;
+}
+
 std::string padded(const std::string& text, size_t width) {
     const size_t cells = static_cast<size_t>(cellCount(text));
     return cells >= width ? text : text + std::string(width - cells, ' ');

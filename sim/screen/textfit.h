@@ -13,6 +13,12 @@ int cellCount(const std::string& utf8);
 // inside a word longer than a line where it must; a line feed always breaks.
 std::vector<std::string> wrapWords(const std::string& text, int width);
 
+// A message's text laid out anew in lines of at most `width` cells: each
+// paragraph (blank lines part them, and stay as one blank line) with its own
+// line breaks taken for blanks, wrapped as evenly as its number of lines
+// allows, so that its last line holds more than a lone word where it can.
+std::vector<std::string> reflowParagraphs(const std::string& text, int width);
+
 // `text` padded with blanks to `width` cells (never cut).
 std::string padded(const std::string& text, size_t width);
 

@@ -57,13 +57,13 @@ void Layout::window(const eWidget& w) {
     const int left = col(w.getPosition().x);
     const int right = col(w.getPosition().x + w.getSize().width);
     int bottom = std::max(top + 2, row(w.getPosition().y + w.getSize().height));
-    // A message box's text, wrapped to the box; the box grows to hold it,
+    // A message box's text, laid out anew in the box; the box grows to hold it,
     // its buttons move down with it, and it stays centred.
     std::vector<std::string> message;
     int grow = 0;
     const auto* box = dynamic_cast<const eMessageBox*>(&w);
     if (box) {
-        message = wrapWords(box->getMessage(), right - left - 4);
+        message = reflowParagraphs(box->getMessage(), right - left - 4);
         int buttonRow = bottom;
         for (const eWidget* c : w.getChildren())
             buttonRow = std::min(buttonRow, row(w.getPosition().y + c->getPosition().y));

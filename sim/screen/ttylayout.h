@@ -4,7 +4,7 @@
 // row and its widgets at the cell their place scales to; the host status line
 // and the key hint under it; the key list over it all on request, with the
 // last message whole under it. Message boxes
-// wrap their text at word boundaries and grow to hold it. Below the smallest
+// lay each paragraph of their text out anew and grow to hold it. Below the smallest
 // terminal that shows every text whole, one centred line names the size needed.
 #include <string>
 

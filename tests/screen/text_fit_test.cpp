@@ -39,6 +39,32 @@ TEST(TextFit, CutsAtTheEndOrKeepsTheEndMarkingTheCut) {
     EXPECT_EQ(sim::cutEnd("Harbour Lights", 2, "..."), "..");
 }
 
+// A message's paragraphs laid out anew: its own line breaks go, blank lines
+// stay as one, and the lines come out even rather than with a lone last word.
+TEST(TextFit, ReflowsEachParagraphEvenly) {
+    const struct {
+        const char* text;
+        int width;
+        Lines want;
+    } rows[] = {
+        {"Tonfara\nRelease 1.0\n\nPlays the Ogg Vorbis files of a music directory,\none at a time or the "
+         "whole "
+         "directory as a playlist.",
+         42,
+         {"Tonfara Release 1.0", "", "Plays the Ogg Vorbis files of a", "music directory, one at a time or",
+          "the whole directory as a playlist."}},
+        {"The settings could not be saved:\nPermission denied",
+         60,
+         {"The settings could not be saved: Permission denied"}},
+        {"one two three four five", 19, {"one two three", "four five"}},  // not "one two three four" + "five"
+        {"a\n\n\n\nb\n", 10, {"a", "", "b"}},
+        {"\n\nlead", 10, {"lead"}},
+        {"abcdefghij", 4, {"abcd", "efgh", "ij"}},
+        {"", 5, {""}},
+    };
+    for (const auto& r : rows) EXPECT_EQ(sim::reflowParagraphs(r.text, r.width), r.want) << r.text;
+}
+
 // In ASCII each symbol the terminal screen draws has its stand-in, any other
 // character a "?", one for each character (not each byte).
 TEST(TextFit, AsciiStandsInForEachSymbol) {

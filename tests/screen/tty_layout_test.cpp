@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "emessagebox.h"
 #include "ewidget.h"
 #include "hosttest.h"
 #include "plugin.h"
@@ -100,6 +102,29 @@ void checkScene(const std::string& scene, const std::vector<std::string>& alsoSh
     EXPECT_LE(left > right ? left - right : right - left, 1u) << "centred: " << lines[0];
 }
 
+// The open message box's text, each line as laid out: none holds one lone word
+// (the About text's own line breaks would leave "directory," and "playlist." so).
+void checkMessageLines(const std::string& scene) {
+    const eMessageBox* box = nullptr;
+    for (const eWidget* w : sim::topLevelWindows())
+        if (w->isVisible()) box = dynamic_cast<const eMessageBox*>(w);
+    ASSERT_TRUE(box) << scene;
+    std::string flat = box->getMessage();
+    std::replace(flat.begin(), flat.end(), '\n', ' ');
+    for (Size s : kShowing) {
+        sim::TextGrid grid(s.cols, s.rows);
+        sim::layOutTtyScreen(grid, kPlaying);
+        int lines = 0;
+        for (const sim::PlacedText& p : grid.placed()) {
+            if (p.text.empty() || flat.find(p.text) == std::string::npos) continue;
+            ++lines;
+            EXPECT_NE(p.text.find(' '), std::string::npos)
+                << where(scene, s) << ": \"" << p.text << "\" alone";
+        }
+        EXPECT_GE(lines, 2) << where(scene, s);
+    }
+}
+
 class TtyLayout : public testing_support::HostTest {
 protected:
     // Runs the plug-in on `box` with `steps`, each a key step's text or a check.
@@ -137,7 +162,9 @@ TEST_F(TtyLayout, PlayerSetupAndAboutShowWholeAtEachSize) {
     BoxRoot box(tracks, "0", "0", 5.0);
     run({check("the empty player", {" 1/20 "}), keys("green"), check("the player while a track plays"),
          keys("exit,wait:exit,right,right,right,ok"), check("the setup dialog"),
-         keys("down,down,down,down,ok"), check("the About box"), keys("ok,exit,exit,exit,exit")});
+         keys("down,down,down,down,ok"), check("the About box"),
+         [](sim::KeyScript& s) { s.add([] { checkMessageLines("the About box"); }); },
+         keys("ok,exit,exit,exit,exit")});
     ::unsetenv("VORBIS_NO_AUDIO");
 }
 
