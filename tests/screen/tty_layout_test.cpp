@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "elistbox.h"
 #include "emessagebox.h"
 #include "ewidget.h"
 #include "hosttest.h"
@@ -125,6 +126,55 @@ void checkMessageLines(const std::string& scene) {
     }
 }
 
+// The row a text was put in (the first whose text begins so), or -1.
+int rowOf(const sim::TextGrid& grid, const std::string& start) {
+    for (const sim::PlacedText& p : grid.placed())
+        if (p.text.rfind(start, 0) == 0) return p.row;
+    return -1;
+}
+
+// The player with a long list, playing its first track: the information
+// labels stand on the rows of the list's entries, as in the box; a blank row
+// parts the title from the list; a larger terminal gives the list its rows
+// (no more than a row above and below the window stays empty) and the bar
+// its columns.
+void checkPlayerRows(const std::string& scene) {
+    std::vector<std::string> entries;
+    for (const eWidget* c : sim::activeWindow()->getChildren())
+        if (auto list = dynamic_cast<const eListBoxBase*>(c))
+            for (const eListBoxEntry* e : list->getEntries()) entries.push_back(e->getText());
+    ASSERT_EQ(entries.size(), 30u) << scene;
+    int shownBefore = 0, barBefore = 0;
+    for (Size s : kShowing) {
+        sim::TextGrid grid(s.cols, s.rows);
+        sim::layOutTtyScreen(grid, kPlaying);
+        const int first = rowOf(grid, entries[0]);
+        EXPECT_EQ(rowOf(grid, "Title: "), first) << where(scene, s);
+        EXPECT_EQ(rowOf(grid, "Artist: "), rowOf(grid, entries[1])) << where(scene, s);
+        EXPECT_EQ(rowOf(grid, "Album: "), rowOf(grid, entries[2])) << where(scene, s);
+        EXPECT_EQ(rowOf(grid, " Tonfara") + 2, first) << where(scene, s);
+        int shown = 0;
+        for (const std::string& e : entries) shown += rowOf(grid, e) >= 0;
+        int empty = 0;
+        for (int r = 0; r < s.rows - 2; ++r) {
+            bool plain = true;
+            for (int c = 0; c < s.cols; ++c) plain = plain && grid.at(r, c).look == sim::Look::Plain;
+            empty += plain;
+        }
+        EXPECT_LE(empty, 2) << where(scene, s);
+        const std::string bar = grid.rowText(s.rows - 2);
+        int barCells = 0;
+        for (size_t at = bar.find("\u2500"); at != std::string::npos; at = bar.find("\u2500", at + 1))
+            ++barCells;
+        for (size_t at = bar.find("\u2501"); at != std::string::npos; at = bar.find("\u2501", at + 1))
+            ++barCells;
+        EXPECT_GT(shown, shownBefore) << where(scene, s) << ": the list's entries";
+        EXPECT_GT(barCells, barBefore) << where(scene, s) << ": the progress bar";
+        shownBefore = shown;
+        barBefore = barCells;
+    }
+}
+
 class TtyLayout : public testing_support::HostTest {
 protected:
     // Runs the plug-in on `box` with `steps`, each a key step's text or a check.
@@ -157,10 +207,11 @@ protected:
 TEST_F(TtyLayout, PlayerSetupAndAboutShowWholeAtEachSize) {
     ::setenv("VORBIS_NO_AUDIO", "1", 1);
     std::vector<std::string> tracks;
-    for (int i = 1; i <= 20; ++i)
+    for (int i = 1; i <= 30; ++i)
         tracks.push_back("Track number " + std::to_string(i) + ".ogg");  // more than fit
     BoxRoot box(tracks, "0", "0", 5.0);
-    run({check("the empty player", {" 1/20 "}), keys("green"), check("the player while a track plays"),
+    run({check("the empty player", {" 1/30 "}), keys("green"), check("the player while a track plays"),
+         [](sim::KeyScript& s) { s.add([] { checkPlayerRows("the player while a track plays"); }); },
          keys("exit,wait:exit,right,right,right,ok"), check("the setup dialog"),
          keys("down,down,down,down,ok"), check("the About box"),
          [](sim::KeyScript& s) { s.add([] { checkMessageLines("the About box"); }); },
@@ -170,10 +221,10 @@ TEST_F(TtyLayout, PlayerSetupAndAboutShowWholeAtEachSize) {
 
 TEST_F(TtyLayout, TheListsPositionHasItsOwnPlace) {
     std::vector<std::string> tracks;
-    for (int i = 1; i <= 20; ++i) tracks.push_back("Track number " + std::to_string(i) + ".ogg");
+    for (int i = 1; i <= 30; ++i) tracks.push_back("Track number " + std::to_string(i) + ".ogg");
     BoxRoot box(tracks, "0", "0", 0.2);
     // Up from the first entry wraps to the last: the list scrolls to its end.
-    run({keys("left,left,up"), check("the list scrolled to its end", {" 20/20 "}), keys("exit,exit")});
+    run({keys("left,left,up"), check("the list scrolled to its end", {" 30/30 "}), keys("exit,exit")});
 }
 
 TEST_F(TtyLayout, TheSmallLayoutShowsWhole) {
