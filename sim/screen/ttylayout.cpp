@@ -67,9 +67,9 @@ private:
 // distinct top of its children has a row of its own, as many rows below the
 // one above as whole skin lines lie between them (one at least), so that
 // things one line apart in the box (the information labels, the list's
-// entries) stay one row apart, whatever the terminal's size. A window whose
-// list holds more entries than its rows grows for them, up to the screen's
-// height less a row above and below, its list taking the rows gained. A message box's
+// entries) stay one row apart, whatever the terminal's size. A window that
+// holds a list takes the screen's height less a row above and below, its list
+// the rows gained: a larger terminal shows more of a long list. A message box's
 // text comes first, laid out anew in the box, and its buttons under it. The
 // window stays centred where the box centres it, horizontally as it scales.
 void Layout::window(const eWidget& w) {
@@ -97,14 +97,13 @@ void Layout::window(const eWidget& w) {
                    : 1;
     };
     int contentRows = textRows;
-    int listWants = 0;  // the rows more that its list's entries would fill
+    bool holdsList = false;
     for (const eWidget* c : w.getChildren()) {
         contentRows = std::max(contentRows, rowOfTop[c->getPosition().y] + rowsOf(c));
-        if (auto list = dynamic_cast<const eListBoxBase*>(c))
-            listWants = std::max(listWants, static_cast<int>(list->getEntries().size()) - rowsOf(c));
+        holdsList = holdsList || dynamic_cast<const eListBoxBase*>(c);
     }
     const int natural = contentRows + 3;
-    const int height = natural + std::max(0, std::min(listWants, screenRows_ - 2 - natural));
+    const int height = holdsList ? std::max(natural, screenRows_ - 2) : natural;
     const int centre = row(w.getPosition().y + w.getSize().height / 2.0);
     const int top = std::max(0, std::min(centre - height / 2, screenRows_ - height));
 
