@@ -1,6 +1,7 @@
 #include "screen/hoststatus.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,6 +40,23 @@ void writeAll(int fd, const std::string& s) {
         if (n <= 0) return;
         done += static_cast<size_t>(n);
     }
+}
+
+// The first bytes of a file: "#!" for a script.
+bool isScript(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    char head[2] = {};
+    return in.read(head, 2) && head[0] == '#' && head[1] == '!';
+}
+
+// The command the plug-in started, by its path's last part. A script runs
+// under its interpreter, which then holds the script's path among its
+// arguments ("sh /bin/vorbis FILE", "python3 /bin/vorbis FILE"); a program
+// has its path first. `argv` ends with the file.
+std::string startedCommand(const std::vector<std::string>& argv) {
+    for (size_t i = 1; i + 1 < argv.size(); ++i)
+        if (isScript(argv[i])) return baseName(argv[i]);
+    return baseName(argv.front());
 }
 
 // A message that fits on one line: line breaks become blanks.
@@ -90,16 +108,21 @@ void HostStatus::addLine(std::string line) {
     if (line.empty()) return;
     kept_.push_back(KeptLine{line});
     if (kept_.size() > kKeptLines) kept_.pop_front();
-    message_ = oneLine(line);
+    wholeMessage_ = oneLine(line);
+    message_ = briefMessage(wholeMessage_);
     messageIsKept_ = true;
 }
 
 void HostStatus::setMessage(const std::string& text) {
-    message_ = oneLine(text);
+    message_ = wholeMessage_ = oneLine(text);
     messageIsKept_ = false;
 }
 
 void HostStatus::markShown() {
+    if (message_ == wholeMessage_) markWholeShown();
+}
+
+void HostStatus::markWholeShown() {
     if (messageIsKept_ && !kept_.empty()) kept_.back().shown = true;
 }
 
@@ -109,8 +132,7 @@ void HostStatus::poll() {
         if (w->isVisible() && dynamic_cast<const eMessageBox*>(w)) box = w;
     if (box && box != lastBox_) {
         const auto* m = static_cast<const eMessageBox*>(box);
-        message_ = oneLine(m->getText() + ": " + m->getMessage());
-        messageIsKept_ = false;
+        setMessage(m->getText() + ": " + m->getMessage());
     }
     lastBox_ = box;
 }
@@ -118,6 +140,7 @@ void HostStatus::poll() {
 StatusView HostStatus::view() const {
     StatusView v;
     v.message = message_;
+    v.wholeMessage = wholeMessage_;
     const std::vector<RunningCommand> running = runningChildren();
     if (running.empty()) {
         v.playing = "nothing playing";
@@ -133,6 +156,28 @@ StatusView HostStatus::view() const {
 std::string HostStatus::statusLine() const {
     const StatusView v = view();
     return v.message.empty() ? v.playing : v.playing + "  |  " + v.message;
+}
+
+std::string briefMessage(const std::string& line) {
+    const size_t afterProgram = line.find(": ");
+    if (afterProgram == std::string::npos) return line;
+    const std::string program = line.substr(0, afterProgram);
+    if (program.empty() || program.find_first_of(" /") != std::string::npos) return line;
+    // The path ends at the first ": " where a file of that name is there, else
+    // at the last one (a file that is not there), as long as it is a path.
+    const size_t pathAt = afterProgram + 2;
+    size_t pathEnd = std::string::npos;
+    for (size_t at = line.find(": ", pathAt); at != std::string::npos; at = line.find(": ", at + 1)) {
+        const std::string path = line.substr(pathAt, at - pathAt);
+        if (path.find('/') == std::string::npos) continue;
+        pathEnd = at;
+        struct stat st;
+        if (::stat(path.c_str(), &st) == 0) break;
+    }
+    if (pathEnd == std::string::npos) return line;
+    const std::string reason = line.substr(pathEnd + 2);
+    if (reason.empty()) return line;
+    return reason + ": " + baseName(line.substr(pathAt, pathEnd - pathAt)) + " (" + program + ")";
 }
 
 std::vector<RunningCommand> runningChildren() {
@@ -170,7 +215,7 @@ std::vector<RunningCommand> runningChildren() {
         }
         if (argv.empty()) continue;
         RunningCommand c;
-        c.program = baseName(argv.front());
+        c.program = startedCommand(argv);
         c.path = argv.size() > 1 ? argv.back() : "";
         c.file = baseName(c.path);
         c.seconds = ticks > 0 ? static_cast<long>(uptime - static_cast<double>(start) / ticks) : 0;

@@ -25,9 +25,10 @@ namespace sim {
 
 // The status line in its parts.
 struct StatusView {
-    std::string playing;   // "▶ vorbis a.ogg  01:12 / 03:05", or "nothing playing"
-    double progress = -1;  // how far the track is, 0..1; below 0 when its length is unknown
-    std::string message;   // the last host message, or empty
+    std::string playing;       // "▶ vorbis a.ogg  01:12 / 03:05", or "nothing playing"
+    double progress = -1;      // how far the track is, 0..1; below 0 when its length is unknown
+    std::string message;       // the last host message, or empty, in brief (briefMessage)
+    std::string wholeMessage;  // the same as it was written
 };
 
 class HostStatus {
@@ -53,8 +54,10 @@ public:
     StatusView view() const;
     // One line: "▶ vorbis FILE  00:12 / 03:05  |  last message".
     std::string statusLine() const;
-    // The message now in view() has been shown to the person.
+    // The message now in view() has been shown to the person: in brief, which
+    // counts as shown where brief is whole, or whole.
     void markShown();
+    void markWholeShown();
 
 private:
     struct KeptLine {
@@ -69,14 +72,21 @@ private:
     bool tee_ = false;
     std::deque<KeptLine> kept_;
     std::string message_;
+    std::string wholeMessage_;
     bool messageIsKept_ = false;  // message_ is kept_.back()
     const void* lastBox_ = nullptr;
 };
 
+// A message as the status line shows it: a command's complaint about a file,
+// "PROG: /a/long/path/File.ogg: REASON", as "REASON: File.ogg (PROG)", the
+// reason first and the file by its name, so that it fits the line; any other
+// message as it is.
+std::string briefMessage(const std::string& line);
+
 // The decoder commands this process runs now, newest last: each with its
 // last argument and the seconds since it started. Read from /proc.
 struct RunningCommand {
-    std::string program;  // base name of argv[0]
+    std::string program;  // the command started, by its path's last part (a script's, not its interpreter's)
     std::string path;     // the last argument
     std::string file;     // its base name
     long seconds = 0;

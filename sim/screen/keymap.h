@@ -15,6 +15,7 @@ class KeyScript;
 struct KeyboardKey {
     std::optional<RemoteKey> remote;  // a key that is always the remote's
     std::string typed;                // else: the character typed, UTF-8
+    bool quit = false;                // else: the key that ends boxsim (Ctrl-C)
 };
 
 // Queues the key on `script` as a step decided when it runs: a typed

@@ -8,13 +8,13 @@ namespace sim {
 
 const std::vector<KeyRow>& keyTable() {
     static const std::vector<KeyRow> rows = {
-        {"Up, Down", "up down", "move the list's cursor, or the focus", "move the focus"},
+        {"Up, Down", "up down", "move the list's cursor, or the focus", "move the focus; editing: nothing"},
         {"Left, Right", "left right", "move the focus", "the focus; editing: the cursor"},
         {"Enter", "ok", "press the button (on the list: nothing)", "press, tick, start/end editing"},
         {"Escape, q", "exit", "stop the track, else close", "close without saving", 'q', RemoteKey::exit},
         {"F1, r", "red", "<< previous track", "", 'r', RemoteKey::red},
         {"F2, g", "green", "> play the cursor's entry", "save and close", 'g', RemoteKey::green},
-        {"F3, y", "yellow", "Playlist: play them all", "editing: letter's case", 'y', RemoteKey::yellow},
+        {"F3, y", "yellow", "Playlist: play them all", "editing: F3 flips the case", 'y', RemoteKey::yellow},
         {"F4, b", "blue", ">> next track", "About...", 'b', RemoteKey::blue},
         {"0 .. 9", "0..9", "", "editing: type the digit"},
         {"Backspace", "backspace", "", "editing: delete before"},
@@ -26,7 +26,7 @@ const std::vector<KeyRow>& keyTable() {
 
 const std::vector<std::string>& keyTableNotes() {
     static const std::vector<std::string> notes = {
-        "While the path is edited, typed characters (q, r, digits...) go into it.",
+        "While the path is edited, typed characters (q, y, ?, 7...) go into it.",
         "Any key closes this list.",
     };
     return notes;

@@ -13,13 +13,24 @@ int cellCount(const std::string& utf8);
 // inside a word longer than a line where it must; a line feed always breaks.
 std::vector<std::string> wrapWords(const std::string& text, int width);
 
+// A message's text laid out anew in lines of at most `width` cells: each
+// paragraph (blank lines part them, and stay as one blank line) with its own
+// line breaks taken for blanks, wrapped as evenly as its number of lines
+// allows, so that its last line holds more than a lone word where it can.
+std::vector<std::string> reflowParagraphs(const std::string& text, int width);
+
 // `text` padded with blanks to `width` cells (never cut).
 std::string padded(const std::string& text, size_t width);
 
-// `text` cut to `width` cells at its end, the cut marked with "…".
-std::string cutEnd(const std::string& text, int width);
+// `text` cut to `width` cells at its end, the cut marked with `mark`.
+std::string cutEnd(const std::string& text, int width, const char* mark = "\u2026");
 // `text` cut to `width` cells at its start, so that its end shows, the cut
-// marked with "…" ("…/Music/Albums/Late"): for paths, whose end tells them apart.
-std::string cutStart(const std::string& text, int width);
+// marked with `mark` ("…/Music/Albums/Late"): for paths, whose end tells them apart.
+std::string cutStart(const std::string& text, int width, const char* mark = "\u2026");
+
+// `text` in ASCII, for a terminal whose character set is not UTF-8: each
+// symbol the screen draws by its stand-in (▶ >, ━ =, ─ -, │ |, █ #, … ...,
+// box corners +), every other character that is not ASCII as "?".
+std::string asciiText(const std::string& utf8);
 
 }  // namespace sim

@@ -26,14 +26,18 @@ std::vector<std::string> characters(const std::string& s) {
 
 }  // namespace
 
-TextGrid::TextGrid(int cols, int rows)
-    : cols_(std::max(0, cols)), rows_(std::max(0, rows)), cells_(static_cast<size_t>(cols_ * rows_)) {}
+TextGrid::TextGrid(int cols, int rows, bool ascii)
+    : cols_(std::max(0, cols)),
+      rows_(std::max(0, rows)),
+      ascii_(ascii),
+      cells_(static_cast<size_t>(cols_ * rows_)) {}
 
 void TextGrid::put(int row, int col, const std::string& text, int room, Look look, bool keepEnd,
                    bool mayCut) {
-    const int wanted = cellCount(text);
-    bool cut = wanted > room;
-    const std::string shown = keepEnd ? cutStart(text, room) : cutEnd(text, room);
+    const std::string drawn = ascii_ ? asciiText(text) : text;
+    bool cut = cellCount(drawn) > room;
+    const char* mark = ascii_ ? "..." : "\u2026";
+    const std::string shown = keepEnd ? cutStart(drawn, room, mark) : cutEnd(drawn, room, mark);
     const std::vector<std::string> chars = characters(shown);
     int c = col;
     for (const std::string& ch : chars) {

@@ -25,14 +25,16 @@ struct PlacedText {
 
 class TextGrid {
 public:
-    TextGrid(int cols, int rows);
+    // An ASCII grid holds ASCII only (asciiText), for a terminal whose
+    // character set is not UTF-8.
+    TextGrid(int cols, int rows, bool ascii = false);
 
     int cols() const { return cols_; }
     int rows() const { return rows_; }
     const Cell& at(int row, int col) const { return cells_[static_cast<size_t>(row * cols_ + col)]; }
 
     // Writes `text` at (row, col) in at most `room` cells, cut at its end with
-    // "…" when longer (or at its start, with `keepEnd`). Cells off the grid are
+    // "…" ("..." in ASCII) when longer (or at its start, with `keepEnd`). Cells off the grid are
     // dropped, and count as cut. Control characters show as blanks.
     void put(int row, int col, const std::string& text, int room, Look look, bool keepEnd = false,
              bool mayCut = false);
@@ -50,6 +52,7 @@ public:
 
 private:
     int cols_, rows_;
+    bool ascii_;
     std::vector<Cell> cells_;
     std::vector<PlacedText> placed_;
     int layer_ = 0;

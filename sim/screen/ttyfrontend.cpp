@@ -1,13 +1,13 @@
 // The terminal front end: the screen as text with ncurses. The screen is laid
 // out on a TextGrid (ttylayout.h) and copied to the terminal, in colour where
 // the terminal has it and NO_COLOR is not set, else in reverse video, bold and
-// underline. It is drawn again only when something it shows changed, or the
+// underline with no colour code at all; in ASCII where the locale's character
+// set is not UTF-8. It is drawn again only when something it shows changed, or the
 // terminal was resized.
 #include <curses.h>
 #include <langinfo.h>
 #include <unistd.h>
 
-#include <climits>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +18,7 @@
 #include "loop/timerevent.h"
 #include "screen/drawnfrontend.h"
 #include "screen/textgrid.h"
+#include "screen/ttykeys.h"
 #include "screen/ttylayout.h"
 #include "script/keyscript.h"
 
@@ -46,57 +47,26 @@ std::wstring widen(const std::string& s) {
     return out;
 }
 
+// Whether the person's locale says UTF-8: its character set, or, for a locale
+// that is not installed here, its name. Under UTF-8 the character type becomes
+// one that ncurses writes wide characters in.
+bool utf8Locale() {
+    if (std::setlocale(LC_CTYPE, "")) {
+        if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) return false;
+    } else {
+        const char* name = nullptr;
+        for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"})
+            if (const char* v = std::getenv(var); v && *v && !name) name = v;
+        if (!name || (!strcasestr(name, "utf-8") && !strcasestr(name, "utf8"))) return false;
+    }
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+    return true;
+}
+
 // NO_COLOR (no-color.org): present and not empty.
 bool noColorAsked() {
     const char* v = std::getenv("NO_COLOR");
     return v && *v;
-}
-
-// The remote key of a key code that curses read (arrows, Enter, F1..F4, ...).
-std::optional<RemoteKey> remoteKeyOfCode(int code) {
-    switch (code) {
-        case KEY_UP:
-            return RemoteKey::up;
-        case KEY_DOWN:
-            return RemoteKey::down;
-        case KEY_LEFT:
-            return RemoteKey::left;
-        case KEY_RIGHT:
-            return RemoteKey::right;
-        case KEY_ENTER:
-            return RemoteKey::ok;
-        case KEY_BACKSPACE:
-            return RemoteKey::backspace;
-        default:
-            break;
-    }
-    if (code == KEY_F(1)) return RemoteKey::red;
-    if (code == KEY_F(2)) return RemoteKey::green;
-    if (code == KEY_F(3)) return RemoteKey::yellow;
-    if (code == KEY_F(4)) return RemoteKey::blue;
-    return std::nullopt;
-}
-
-// A character read in raw mode: the remote's key it always is, or the
-// character typed; nothing for a control character that means nothing.
-std::optional<KeyboardKey> keyOfCharacter(wint_t ch) {
-    KeyboardKey key;
-    if (ch == '\r' || ch == '\n')
-        key.remote = RemoteKey::ok;
-    else if (ch == 27)
-        key.remote = RemoteKey::exit;
-    else if (ch == 127 || ch == 8)
-        key.remote = RemoteKey::backspace;
-    else if (ch >= 32) {
-        char buf[MB_LEN_MAX + 1];
-        std::mbstate_t st{};
-        const size_t n = std::wcrtomb(buf, static_cast<wchar_t>(ch), &st);
-        if (n == static_cast<size_t>(-1)) return std::nullopt;
-        key.typed.assign(buf, n);
-    } else {
-        return std::nullopt;
-    }
-    return key;
 }
 
 class TtyFrontEnd : public DrawnFrontEnd {
@@ -119,6 +89,7 @@ private:
     KeyScript* script_ = nullptr;
     SCREEN* screen_ = nullptr;
     bool colour_ = false;
+    bool ascii_ = false;  // the locale's character set is not UTF-8
     TimerEvent timer_{EventLoop::instance(), [this] { tick(); }};
     FdWatch input_{EventLoop::instance(), [this](short revents) { onInput(revents); }};
 };
@@ -128,9 +99,7 @@ bool TtyFrontEnd::start(KeyScript& script, std::string* error) {
         *error = "the terminal front end needs a terminal on standard input and output";
         return false;
     }
-    // ncurses writes wide characters only under a UTF-8 character type.
-    if (!std::setlocale(LC_CTYPE, "")) std::setlocale(LC_CTYPE, "C.UTF-8");
-    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+    ascii_ = !utf8Locale();
     screen_ = newterm(nullptr, stdout, stdin);
     if (!screen_) {
         *error = "cannot use the terminal (is TERM set?)";
@@ -232,25 +201,22 @@ void TtyFrontEnd::onKey(wint_t ch, bool isKeyCode) {
         return;
     }
     if (closeKeyList()) return;
-    if (!isKeyCode && ch == 3) {  // Ctrl-C: raw mode delivers it as a key
+    const std::optional<KeyboardKey> key = ttyKeyboardKey(ch, isKeyCode);
+    if (!key) return;
+    if (key->quit)
         tellClosed("Ctrl-C was pressed");
-        return;
-    }
-    std::optional<KeyboardKey> key;
-    if (isKeyCode) {
-        if (const std::optional<RemoteKey> remote = remoteKeyOfCode(static_cast<int>(ch)))
-            key = KeyboardKey{remote, ""};
-    } else {
-        key = keyOfCharacter(ch);
-    }
-    if (key) queue(*script_, *key);
+    else
+        queue(*script_, *key);
 }
 
 void TtyFrontEnd::draw() {
-    TextGrid grid(COLS, LINES);
+    TextGrid grid(COLS, LINES, ascii_);
     const StatusView view = status_.view();
-    layOutTtyScreen(grid, TtyExtras{view.playing, view.progress, view.message, keyList_});
-    status_.markShown();
+    layOutTtyScreen(grid, TtyExtras{view.playing, view.progress, view.message, keyList_, view.wholeMessage});
+    if (keyList_)
+        status_.markWholeShown();
+    else
+        status_.markShown();
     erase();
     for (int r = 0; r < grid.rows(); ++r)
         for (int c = 0; c < grid.cols(); ++c) {

@@ -1,10 +1,13 @@
 #include "screen/ttylayout.h"
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 
 #include "echeckbox.h"
 #include "elistbox.h"
 #include "emessagebox.h"
+#include "eskin.h"
 #include "estatusbar.h"
 #include "etextinputfield.h"
 #include "screen/keymap.h"
@@ -12,12 +15,16 @@
 #include "screen/screenimage.h"
 #include "screen/textfit.h"
 #include "toolkit/registry.h"
+#include "toolkit/skin.h"
 #include "toolkit/statustext.h"
 
 namespace sim {
 namespace {
 
-constexpr int kProgressCells = 12;
+// The progress bar: 12 cells at 80 columns, and half of every column more.
+int progressCells(int cols) {
+    return 12 + std::max(0, cols - kTtyMinCols) / 2;
+}
 
 Look keyLook(const std::string& colour) {
     if (colour == "red") return Look::Red;
@@ -37,12 +44,17 @@ public:
 
     void window(const eWidget& w);
     void statusLines(const TtyExtras& extras);
-    void keyList();
+    void keyList(const std::string& wholeMessage);
 
 private:
     int col(double x) const { return static_cast<int>(x * g_.cols() / kScreenWidth); }
     int row(double y) const { return static_cast<int>(y * screenRows_ / kScreenHeight); }
-    void child(const eWidget& w, int wx, int wy, int rowShift);
+    // Where a window lies, for its children: its title row, its right edge,
+    // and the rows it gained beyond its contents (its list's).
+    struct WindowRows {
+        int title, right, gained;
+    };
+    void child(const eWidget& w, int wx, int r, int rows, const WindowRows& window);
     void textField(const eTextInputField& field, int r, int c, int width);
     void button(const eWidget& w, int r, int c, int width);
     void list(const eListBoxBase& list, int r, int c, int width, int rows, int titleRow, int windowRight);
@@ -51,38 +63,64 @@ private:
     int screenRows_;
 };
 
+// A window's rows: its title, a blank row, its contents, a blank row. Each
+// distinct top of its children has a row of its own, as many rows below the
+// one above as whole skin lines lie between them (one at least), so that
+// things one line apart in the box (the information labels, the list's
+// entries) stay one row apart, whatever the terminal's size. A window that
+// holds a list takes the screen's height less a row above and below, its list
+// the rows gained: a larger terminal shows more of a long list. A message box's
+// text comes first, laid out anew in the box, and its buttons under it. The
+// window stays centred where the box centres it, horizontally as it scales.
 void Layout::window(const eWidget& w) {
     g_.beginLayer();
-    int top = row(w.getPosition().y) - 1;
     const int left = col(w.getPosition().x);
     const int right = col(w.getPosition().x + w.getSize().width);
-    int bottom = std::max(top + 2, row(w.getPosition().y + w.getSize().height));
-    // A message box's text, wrapped to the box; the box grows to hold it,
-    // its buttons move down with it, and it stays centred.
     std::vector<std::string> message;
-    int grow = 0;
-    const auto* box = dynamic_cast<const eMessageBox*>(&w);
-    if (box) {
-        message = wrapWords(box->getMessage(), right - left - 4);
-        int buttonRow = bottom;
-        for (const eWidget* c : w.getChildren())
-            buttonRow = std::min(buttonRow, row(w.getPosition().y + c->getPosition().y));
-        grow = std::max(0, top + 1 + static_cast<int>(message.size()) - buttonRow);
-        top -= grow / 2;
-        bottom += grow - grow / 2;
+    if (auto box = dynamic_cast<const eMessageBox*>(&w))
+        message = reflowParagraphs(box->getMessage(), right - left - 4);
+    const int textRows = message.empty() ? 0 : static_cast<int>(message.size()) + 1;
+
+    const double line = eSkin::getActive()->queryValue("fontsize", kDefaultFontSize) + 10;
+    std::vector<int> tops;
+    for (const eWidget* c : w.getChildren()) tops.push_back(c->getPosition().y);
+    std::sort(tops.begin(), tops.end());
+    tops.erase(std::unique(tops.begin(), tops.end()), tops.end());
+    std::map<int, int> rowOfTop;
+    for (size_t i = 0, r = 0; i < tops.size(); ++i) {
+        if (i > 0) r += static_cast<size_t>(std::max(1L, std::lround((tops[i] - tops[i - 1]) / line)));
+        rowOfTop[tops[i]] = textRows + static_cast<int>(r);
     }
-    for (int r = top; r <= bottom; ++r) g_.fill(r, left, right - left, Look::Window);
+    const auto rowsOf = [line](const eWidget* c) {
+        return dynamic_cast<const eListBoxBase*>(c)
+                   ? std::max(1, static_cast<int>(std::lround(c->getSize().height / line)))
+                   : 1;
+    };
+    int contentRows = textRows;
+    bool holdsList = false;
+    for (const eWidget* c : w.getChildren()) {
+        contentRows = std::max(contentRows, rowOfTop[c->getPosition().y] + rowsOf(c));
+        holdsList = holdsList || dynamic_cast<const eListBoxBase*>(c);
+    }
+    const int natural = contentRows + 3;
+    const int height = holdsList ? std::max(natural, screenRows_ - 2) : natural;
+    const int centre = row(w.getPosition().y + w.getSize().height / 2.0);
+    const int top = std::max(0, std::min(centre - height / 2, screenRows_ - height));
+
+    for (int r = top; r < top + height; ++r) g_.fill(r, left, right - left, Look::Window);
     g_.fill(top, left, right - left, Look::Title);
     g_.put(top, left + 1, w.getText(), right - left - 2, Look::Title);
     for (size_t i = 0; i < message.size(); ++i)
-        g_.put(top + 1 + static_cast<int>(i), left + 2, message[i], right - left - 4, Look::Window);
+        g_.put(top + 2 + static_cast<int>(i), left + 2, message[i], right - left - 4, Look::Window);
+    const WindowRows rows{top, right, height - natural};
     for (const eWidget* c : w.getChildren())
-        if (c->isVisible()) child(*c, w.getPosition().x, w.getPosition().y, grow - grow / 2);
+        if (c->isVisible())
+            child(*c, w.getPosition().x, top + 2 + rowOfTop[c->getPosition().y], rowsOf(c), rows);
 }
 
-void Layout::child(const eWidget& w, int wx, int wy, int rowShift) {
-    const double x = wx + w.getPosition().x, y = wy + w.getPosition().y;
-    const int r = row(y) + rowShift, c = col(x);
+void Layout::child(const eWidget& w, int wx, int r, int rows, const WindowRows& window) {
+    const double x = wx + w.getPosition().x;
+    const int c = col(x);
     const int width = std::max(1, col(x + w.getSize().width) - c);
     const Look own = w.hasFocus() ? Look::Focus : Look::Window;
     if (auto field = dynamic_cast<const eTextInputField*>(&w)) {
@@ -92,10 +130,7 @@ void Layout::child(const eWidget& w, int wx, int wy, int rowShift) {
     } else if (dynamic_cast<const eButton*>(&w)) {
         button(w, r, c, width);
     } else if (auto l = dynamic_cast<const eListBoxBase*>(&w)) {
-        const eWidget* window = w.getParent();
-        const int titleRow = row(window->getPosition().y) - 1;
-        const int windowRight = col(window->getPosition().x + window->getSize().width);
-        list(*l, r, c, width, std::max(1, row(y + w.getSize().height) - r), titleRow, windowRight);
+        list(*l, r, c, width, rows + window.gained, window.title, window.right);
     } else if (dynamic_cast<const eStatusBar*>(&w)) {
         g_.put(r, c, statusText(&w), width, Look::Window);
     } else {
@@ -169,9 +204,10 @@ void Layout::statusLines(const TtyExtras& extras) {
     g_.fill(bar, 0, g_.cols(), Look::Bar);
     std::string line = extras.playing;
     if (extras.progress >= 0) {
-        const int filled = static_cast<int>(std::min(1.0, extras.progress) * kProgressCells + 0.5);
+        const int cells = progressCells(g_.cols());
+        const int filled = static_cast<int>(std::min(1.0, extras.progress) * cells + 0.5);
         line += ' ';
-        for (int i = 0; i < kProgressCells; ++i) line += i < filled ? "\u2501" : "\u2500";
+        for (int i = 0; i < cells; ++i) line += i < filled ? "\u2501" : "\u2500";
     }
     const int playingCells = std::min(cellCount(line), g_.cols() - 2);
     g_.put(bar, 1, line, g_.cols() - 2, Look::Bar, false, true);
@@ -181,8 +217,18 @@ void Layout::statusLines(const TtyExtras& extras) {
     g_.put(g_.rows() - 1, 0, keyHelpLine(g_.cols() - 1), g_.cols() - 1, Look::Plain);
 }
 
-void Layout::keyList() {
-    const std::vector<std::string> lines = keyListLines(g_.cols() - 4);
+// The last message goes under the keys; where the two do not fit, the key
+// list's heading makes room.
+void Layout::keyList(const std::string& wholeMessage) {
+    std::vector<std::string> lines = keyListLines(g_.cols() - 4);
+    if (!wholeMessage.empty()) {
+        lines.push_back("");
+        for (const std::string& l : wrapWords("Last message: " + wholeMessage, g_.cols() - 4))
+            lines.push_back(l);
+        const size_t room = static_cast<size_t>(std::max(0, g_.rows() - 2));
+        if (lines.size() > room)
+            lines.erase(lines.begin(), lines.begin() + std::min<size_t>(2, lines.size() - room));
+    }
     int width = 0;
     for (const std::string& l : lines) width = std::max(width, cellCount(l));
     width = std::min(g_.cols(), width + 4);
@@ -216,7 +262,7 @@ void layOutTtyScreen(TextGrid& grid, const TtyExtras& extras) {
     layout.statusLines(extras);
     if (!extras.keyList) return;
     grid.beginLayer();
-    layout.keyList();
+    layout.keyList(extras.wholeMessage);
 }
 
 }  // namespace sim

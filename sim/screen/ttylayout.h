@@ -2,8 +2,9 @@
 // The terminal screen laid out on a TextGrid: the 720 x 576 screen scaled to
 // the terminal's cells, the visible windows oldest first, each with its title
 // row and its widgets at the cell their place scales to; the host status line
-// and the key hint under it; the key list over it all on request. Message boxes
-// wrap their text at word boundaries and grow to hold it. Below the smallest
+// and the key hint under it; the key list over it all on request, with the
+// last message whole under it. Message boxes
+// lay each paragraph of their text out anew and grow to hold it. Below the smallest
 // terminal that shows every text whole, one centred line names the size needed.
 #include <string>
 
@@ -18,8 +19,9 @@ constexpr int kTtyMinRows = 24;
 struct TtyExtras {
     std::string playing;   // "▶ vorbis a.ogg  01:12 / 03:05", or "nothing playing"
     double progress = -1;  // 0..1 of the track, or below 0 when unknown
-    std::string message;   // the last host message, or empty
+    std::string message;   // the last host message, or empty, in brief
     bool keyList = false;
+    std::string wholeMessage;  // the last message whole, for the key list
 };
 
 void layOutTtyScreen(TextGrid& grid, const TtyExtras& extras);

@@ -1,16 +1,19 @@
-// The host status line's messages: the last line written on standard error
-// shows; when capturing ends, only the lines it never showed are written on.
+// The host status line: the command that plays, by the name it was started
+// with; its messages: the last line written on standard error shows; when
+// capturing ends, only the lines it never showed are written on.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
 
+#include "childrun.h"
 #include "hosttest.h"
 #include "loop.h"
 #include "posix/pipepair.h"
 #include "posix/stderrredirect.h"
 #include "screen/hoststatus.h"
+#include "temproot.h"
 
 namespace {
 
@@ -38,12 +41,65 @@ TEST_F(HostStatusTest, LeavingWritesOnlyWhatTheStatusLineNeverShowed) {
         ASSERT_TRUE(
             testing_support::runLoopUntil([&] { return status.view().message == "vorbis: second, shown"; }));
         status.markShown();
+        // Shown in brief only: the path is left to the end.
+        std::fputs("vorbis: /gone/a.ogg: brief\n", stderr);
+        std::fflush(stderr);
+        ASSERT_TRUE(
+            testing_support::runLoopUntil([&] { return status.view().message == "brief: a.ogg (vorbis)"; }));
+        status.markShown();
         std::fputs("vorbis: third, written as boxsim ends", stderr);  // no line end yet
         status.stopCapture();
     }
     toReal.restore();
     EXPECT_EQ(readNow(real.readEnd.get()),
-              "vorbis: first, overwritten before a redraw\nvorbis: third, written as boxsim ends\n");
+              "vorbis: first, overwritten before a redraw\nvorbis: /gone/a.ogg: brief\n"
+              "vorbis: third, written as boxsim ends\n");
+}
+
+// A command's complaint about a file shows its reason first and the file by
+// its name; where the file's name holds ": " itself, the file that is there
+// tells where its path ends.
+TEST(BriefMessage, PutsTheReasonFirstAndNamesTheFileByItsName) {
+    testing_support::TempRoot root;
+    const std::string live = root.write("/music/Live: Side A.ogg", "not Ogg");
+    const std::string deep = "/tmp/rodere-abc/checkouts/player/build/root/music/Broken Download.ogg";
+    const struct {
+        std::string line, brief;
+    } cases[] = {
+        {"vorbis: " + deep + ": not an Ogg Vorbis stream",
+         "not an Ogg Vorbis stream: Broken Download.ogg (vorbis)"},
+        {"vorbis: " + live + ": not an Ogg Vorbis stream",
+         "not an Ogg Vorbis stream: Live: Side A.ogg (vorbis)"},
+        {"vorbis: /gone/a.ogg: No such file or directory", "No such file or directory: a.ogg (vorbis)"},
+        // Not about a file: as it is.
+        {"vorbis: no sound device opened; playing silently in real time",
+         "vorbis: no sound device opened; playing silently in real time"},
+        {"vorbis: only one file at a time", "vorbis: only one file at a time"},
+        {"ERROR: The settings could not be saved: Permission denied",
+         "ERROR: The settings could not be saved: Permission denied"},
+        {"a line: with /slashes but: no command", "a line: with /slashes but: no command"},
+        {"vorbis: /a/b.ogg: ", "vorbis: /a/b.ogg: "},
+    };
+    for (const auto& c : cases) EXPECT_EQ(sim::briefMessage(c.line), c.brief) << c.line;
+}
+
+// A decoder command that is a script runs as its interpreter, and under
+// "env" as the interpreter env started; the status line names the command.
+TEST(RunningCommand, IsNamedByTheCommandStartedNotItsInterpreter) {
+    for (const char* shebang : {"#!/bin/sh", "#!/usr/bin/env sh", "#!/bin/sh -e"}) {
+        testing_support::TempRoot root;
+        const std::string command =
+            root.write("/bin/vorbis", std::string(shebang) + "\nsleep 10\nexit 0\n", 0755);
+        testing_support::ChildRun decoder({command, root.path("/music/Track one.ogg")},
+                                          root.path("/decoder"));
+        ASSERT_TRUE(decoder.started()) << shebang;
+        std::string seen;
+        const double deadline = testing_support::monotonicSeconds() + 5;
+        while (seen != "vorbis" && testing_support::pauseUntil(deadline))
+            for (const sim::RunningCommand& c : sim::runningChildren())
+                if (c.file == "Track one.ogg") seen = c.program;
+        EXPECT_EQ(seen, "vorbis") << shebang;
+    }
 }
 
 }  // namespace

@@ -10,13 +10,16 @@
 
 namespace screen_tests {
 
-PtyRun::PtyRun(const std::vector<std::string>& argv, int cols, int rows, const std::string& outputPrefix) {
+PtyRun::PtyRun(const std::vector<std::string>& argv, int cols, int rows, const std::string& outputPrefix,
+               const std::vector<std::string>& env) {
     master_ = sim::UniqueFd(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (!master_ || ::grantpt(master_.get()) != 0 || ::unlockpt(master_.get()) != 0) return;
     resize(cols, rows);
     testing_support::ChildOptions options;
     options.terminal = ::ptsname(master_.get());
-    options.env = {"TERM=xterm"};
+    options.env = env;
+    if (std::none_of(env.begin(), env.end(), [](const std::string& e) { return e.rfind("TERM=", 0) == 0; }))
+        options.env.push_back("TERM=xterm");
     child_.emplace(argv, outputPrefix, options);
 }
 

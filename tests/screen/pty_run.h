@@ -15,8 +15,10 @@ namespace screen_tests {
 
 class PtyRun {
 public:
-    // Standard error goes to PREFIX.err.
-    PtyRun(const std::vector<std::string>& argv, int cols, int rows, const std::string& outputPrefix);
+    // Standard error goes to PREFIX.err. `env` ("NAME=VALUE") adds to TERM=xterm
+    // and the test's environment, or replaces them.
+    PtyRun(const std::vector<std::string>& argv, int cols, int rows, const std::string& outputPrefix,
+           const std::vector<std::string>& env = {});
     ~PtyRun();  // kills and reaps the child if it still runs
     PtyRun(const PtyRun&) = delete;
     PtyRun& operator=(const PtyRun&) = delete;

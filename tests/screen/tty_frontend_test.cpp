@@ -2,6 +2,9 @@
 // drives it: what it shows, what a key does, the key list, a resize.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+
 #include "pty_run.h"
 #include "screen_fixture.h"
 
@@ -77,6 +80,60 @@ TEST(TtyFrontEnd, TypedTextGoesIntoTheFieldBeingEdited) {
     tty.clearOutput();
     tty.type("\r\x1b");  // ends editing, then exit closes the dialog: the player is back
     EXPECT_TRUE(tty.waitFor("Playlist", kLimit)) << tty.output();
+}
+
+// The SGR codes in `output` that set a colour (30-49, 90-107: 38 and 48 too).
+std::vector<int> colourCodes(const std::string& output) {
+    std::vector<int> out;
+    for (size_t at = output.find("\x1b["); at != std::string::npos; at = output.find("\x1b[", at + 2)) {
+        const size_t end = output.find_first_not_of("0123456789;", at + 2);
+        if (end == std::string::npos || output[end] != 'm') continue;
+        std::istringstream params(output.substr(at + 2, end - at - 2));
+        for (std::string p; std::getline(params, p, ';');)
+            if (!p.empty() &&
+                ((std::stoi(p) >= 30 && std::stoi(p) <= 49) || (std::stoi(p) >= 90 && std::stoi(p) <= 107)))
+                out.push_back(std::stoi(p));
+    }
+    return out;
+}
+
+// A terminal without colour, or NO_COLOR, gets no colour code at all; a locale
+// whose character set is not UTF-8 gets ASCII only, the symbols by their
+// stand-ins. (The last: a UTF-8 colour terminal, where both show.)
+TEST(TtyFrontEnd, HeedsTheTerminalsColoursAndTheLocalesCharacterSet) {
+    const struct {
+        std::vector<std::string> env;
+        bool colour, ascii;
+    } cases[] = {
+        {{"TERM=vt100", "LC_ALL=C.UTF-8"}, false, false},
+        {{"NO_COLOR=1", "LC_ALL=C.UTF-8"}, false, false},
+        {{"LC_ALL=C", "LANG=C"}, true, true},
+        {{"LC_ALL=POSIX"}, true, true},
+        {{"LC_ALL=C.UTF-8"}, true, false},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.env.front();
+        BoxRoot box({"alpha.ogg"}, "0", "0", 5.0);
+        PtyRun tty(ttyArgv(box), 80, 24, box.root.path("/tty"), c.env);
+        ASSERT_TRUE(tty.waitFor("Tonfara", kLimit)) << name << tty.output();
+        tty.type("g");
+        EXPECT_TRUE(tty.waitFor(c.ascii ? "> vorbis alpha.ogg" : "\u25B6 vorbis alpha.ogg", kLimit))
+            << name << tty.output();
+        EXPECT_TRUE(tty.waitFor(c.ascii ? "/ 00:05 -" : "/ 00:05 \u2500", kLimit))
+            << name << ": the progress bar";
+        std::string output = tty.output();
+        tty.clearOutput();
+        tty.type("q");  // stops the track; a second closes the player
+        EXPECT_TRUE(tty.waitFor("nothing playing", kLimit)) << name;
+        tty.type("q");
+        ASSERT_TRUE(tty.waitExit(kLimit)) << name;
+        output += tty.output();
+        const std::vector<int> codes = colourCodes(output);
+        EXPECT_EQ(!codes.empty(), c.colour) << name << ": " << (codes.empty() ? 0 : codes.front());
+        const bool allAscii = std::all_of(output.begin(), output.end(),
+                                          [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+        EXPECT_EQ(allAscii, c.ascii) << name;
+    }
 }
 
 }  // namespace

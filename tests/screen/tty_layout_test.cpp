@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "elistbox.h"
+#include "emessagebox.h"
 #include "ewidget.h"
 #include "hosttest.h"
 #include "plugin.h"
+#include "screen/hoststatus.h"
 #include "screen/textgrid.h"
 #include "screen/ttylayout.h"
 #include "screen_fixture.h"
@@ -25,8 +29,8 @@ struct Size {
 };
 constexpr Size kShowing[] = {{80, 24}, {100, 30}};
 
-const sim::TtyExtras kPlaying{"\u25B6 vorbis track.ogg  00:01 / 00:05", 0.2, "a message from the host",
-                              false};
+const sim::TtyExtras kPlaying{"\u25B6 vorbis track.ogg  00:01 / 00:05", 0.2, "a message from the host", false,
+                              "a message from the host"};
 
 std::string where(const std::string& scene, Size s) {
     return scene + " at " + std::to_string(s.cols) + "x" + std::to_string(s.rows);
@@ -76,6 +80,16 @@ void checkScene(const std::string& scene, const std::vector<std::string>& alsoSh
                 << where(scene, s) << ": \"" << text << "\" is not shown whole";
         EXPECT_NE(grid.rowText(s.rows - 1).find("? keys"), std::string::npos) << where(scene, s);
         EXPECT_NE(grid.rowText(s.rows - 2).find("00:01 / 00:05"), std::string::npos) << where(scene, s);
+        // Without UTF-8: ASCII in every cell, the symbols by their stand-ins.
+        sim::TextGrid ascii(s.cols, s.rows, true);
+        sim::layOutTtyScreen(ascii, kPlaying);
+        for (int r = 0; r < s.rows; ++r)
+            for (int c = 0; c < s.cols; ++c)
+                EXPECT_TRUE(ascii.at(r, c).ch.size() == 1 &&
+                            static_cast<unsigned char>(ascii.at(r, c).ch[0]) < 0x80)
+                    << where(scene, s) << ": row " << r << " " << ascii.rowText(r);
+        EXPECT_NE(ascii.rowText(s.rows - 2).find("> vorbis track.ogg  00:01 / 00:05 ="), std::string::npos)
+            << where(scene, s) << ": " << ascii.rowText(s.rows - 2);
     }
     // Too small to show it honestly: one centred line that names the size needed.
     sim::TextGrid small(40, 12);
@@ -87,6 +101,78 @@ void checkScene(const std::string& scene, const std::vector<std::string>& alsoSh
     EXPECT_NE(lines[0].find("needs 80 x 24"), std::string::npos) << lines[0];
     const size_t left = lines[0].find_first_not_of(' '), right = 40 - lines[0].find_last_not_of(' ') - 1;
     EXPECT_LE(left > right ? left - right : right - left, 1u) << "centred: " << lines[0];
+}
+
+// The open message box's text, each line as laid out: none holds one lone word
+// (the About text's own line breaks would leave "directory," and "playlist." so).
+void checkMessageLines(const std::string& scene) {
+    const eMessageBox* box = nullptr;
+    for (const eWidget* w : sim::topLevelWindows())
+        if (w->isVisible()) box = dynamic_cast<const eMessageBox*>(w);
+    ASSERT_TRUE(box) << scene;
+    std::string flat = box->getMessage();
+    std::replace(flat.begin(), flat.end(), '\n', ' ');
+    for (Size s : kShowing) {
+        sim::TextGrid grid(s.cols, s.rows);
+        sim::layOutTtyScreen(grid, kPlaying);
+        int lines = 0;
+        for (const sim::PlacedText& p : grid.placed()) {
+            if (p.text.empty() || flat.find(p.text) == std::string::npos) continue;
+            ++lines;
+            EXPECT_NE(p.text.find(' '), std::string::npos)
+                << where(scene, s) << ": \"" << p.text << "\" alone";
+        }
+        EXPECT_GE(lines, 2) << where(scene, s);
+    }
+}
+
+// The row a text was put in (the first whose text begins so), or -1.
+int rowOf(const sim::TextGrid& grid, const std::string& start) {
+    for (const sim::PlacedText& p : grid.placed())
+        if (p.text.rfind(start, 0) == 0) return p.row;
+    return -1;
+}
+
+// The player with a long list, playing its first track: the information
+// labels stand on the rows of the list's entries, as in the box; a blank row
+// parts the title from the list; a larger terminal gives the list its rows
+// (no more than a row above and below the window stays empty) and the bar
+// its columns.
+void checkPlayerRows(const std::string& scene) {
+    std::vector<std::string> entries;
+    for (const eWidget* c : sim::activeWindow()->getChildren())
+        if (auto list = dynamic_cast<const eListBoxBase*>(c))
+            for (const eListBoxEntry* e : list->getEntries()) entries.push_back(e->getText());
+    ASSERT_EQ(entries.size(), 30u) << scene;
+    int shownBefore = 0, barBefore = 0;
+    for (Size s : kShowing) {
+        sim::TextGrid grid(s.cols, s.rows);
+        sim::layOutTtyScreen(grid, kPlaying);
+        const int first = rowOf(grid, entries[0]);
+        EXPECT_EQ(rowOf(grid, "Title: "), first) << where(scene, s);
+        EXPECT_EQ(rowOf(grid, "Artist: "), rowOf(grid, entries[1])) << where(scene, s);
+        EXPECT_EQ(rowOf(grid, "Album: "), rowOf(grid, entries[2])) << where(scene, s);
+        EXPECT_EQ(rowOf(grid, " Tonfara") + 2, first) << where(scene, s);
+        int shown = 0;
+        for (const std::string& e : entries) shown += rowOf(grid, e) >= 0;
+        int empty = 0;
+        for (int r = 0; r < s.rows - 2; ++r) {
+            bool plain = true;
+            for (int c = 0; c < s.cols; ++c) plain = plain && grid.at(r, c).look == sim::Look::Plain;
+            empty += plain;
+        }
+        EXPECT_LE(empty, 2) << where(scene, s);
+        const std::string bar = grid.rowText(s.rows - 2);
+        int barCells = 0;
+        for (size_t at = bar.find("\u2500"); at != std::string::npos; at = bar.find("\u2500", at + 1))
+            ++barCells;
+        for (size_t at = bar.find("\u2501"); at != std::string::npos; at = bar.find("\u2501", at + 1))
+            ++barCells;
+        EXPECT_GT(shown, shownBefore) << where(scene, s) << ": the list's entries";
+        EXPECT_GT(barCells, barBefore) << where(scene, s) << ": the progress bar";
+        shownBefore = shown;
+        barBefore = barCells;
+    }
 }
 
 class TtyLayout : public testing_support::HostTest {
@@ -121,26 +207,61 @@ protected:
 TEST_F(TtyLayout, PlayerSetupAndAboutShowWholeAtEachSize) {
     ::setenv("VORBIS_NO_AUDIO", "1", 1);
     std::vector<std::string> tracks;
-    for (int i = 1; i <= 20; ++i)
+    for (int i = 1; i <= 30; ++i)
         tracks.push_back("Track number " + std::to_string(i) + ".ogg");  // more than fit
     BoxRoot box(tracks, "0", "0", 5.0);
-    run({check("the empty player", {" 1/20 "}), keys("green"), check("the player while a track plays"),
+    run({check("the empty player", {" 1/30 "}), keys("green"), check("the player while a track plays"),
+         [](sim::KeyScript& s) { s.add([] { checkPlayerRows("the player while a track plays"); }); },
          keys("exit,wait:exit,right,right,right,ok"), check("the setup dialog"),
-         keys("down,down,down,down,ok"), check("the About box"), keys("ok,exit,exit,exit,exit")});
+         keys("down,down,down,down,ok"), check("the About box"),
+         [](sim::KeyScript& s) { s.add([] { checkMessageLines("the About box"); }); },
+         keys("ok,exit,exit,exit,exit")});
     ::unsetenv("VORBIS_NO_AUDIO");
 }
 
 TEST_F(TtyLayout, TheListsPositionHasItsOwnPlace) {
     std::vector<std::string> tracks;
-    for (int i = 1; i <= 20; ++i) tracks.push_back("Track number " + std::to_string(i) + ".ogg");
+    for (int i = 1; i <= 30; ++i) tracks.push_back("Track number " + std::to_string(i) + ".ogg");
     BoxRoot box(tracks, "0", "0", 0.2);
     // Up from the first entry wraps to the last: the list scrolls to its end.
-    run({keys("left,left,up"), check("the list scrolled to its end", {" 20/20 "}), keys("exit,exit")});
+    run({keys("left,left,up"), check("the list scrolled to its end", {" 30/30 "}), keys("exit,exit")});
 }
 
 TEST_F(TtyLayout, TheSmallLayoutShowsWhole) {
     BoxRoot box({"a.ogg", "b.ogg"}, "1");
     run({check("the small player"), keys("exit")});
+}
+
+// The demo's non-Ogg file played from a clone deep in /tmp: the status line
+// holds the reason and the file whole at 80 columns, and the key list holds the
+// message as it was written.
+TEST(TtyLayoutModel, ADecodersErrorFitsTheStatusLineAndShowsWholeUnderTheKeys) {
+    const std::string whole =
+        "vorbis: /tmp/rodere-abc/checkouts/player/build/root/music/Broken Download.ogg: not an Ogg Vorbis "
+        "stream";
+    const sim::TtyExtras error{"nothing playing", -1, sim::briefMessage(whole), false, whole};
+    for (Size s : kShowing) {
+        sim::TextGrid grid(s.cols, s.rows);
+        sim::layOutTtyScreen(grid, error);
+        EXPECT_NE(grid.rowText(s.rows - 2).find("not an Ogg Vorbis stream: Broken Download.ogg (vorbis)"),
+                  std::string::npos)
+            << grid.rowText(s.rows - 2);
+        sim::TtyExtras withKeys = error;
+        withKeys.keyList = true;
+        sim::TextGrid keys(s.cols, s.rows);
+        sim::layOutTtyScreen(keys, withKeys);
+        std::string shown;
+        for (int r = 0; r < s.rows; ++r) {
+            std::string row = keys.rowText(r);
+            row.erase(row.find_last_not_of(' ') + 1);
+            shown +=
+                row.substr(row.find_first_not_of(' ') == std::string::npos ? row.size()
+                                                                           : row.find_first_not_of(' ')) +
+                ' ';
+        }
+        EXPECT_NE(shown.find(whole), std::string::npos) << where("the key list", s) << ": " << shown;
+        EXPECT_NE(shown.find("Ctrl-C"), std::string::npos) << where("the key list", s);
+    }
 }
 
 TEST(TtyLayoutModel, ALongPathShowsItsEndAndMarksTheCutAtItsStart) {

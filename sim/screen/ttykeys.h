@@ -1,0 +1,15 @@
+#pragma once
+// The terminal's keys as the box's remote: what curses read (a key code or a
+// character in raw mode) turned into the key the shared mapping (keymap.h)
+// queues, so that the key table's test presses keys as the terminal gives them.
+#include <cwchar>
+#include <optional>
+
+#include "screen/keymap.h"
+
+namespace sim {
+
+// Nothing for a key code or control character that means nothing.
+std::optional<KeyboardKey> ttyKeyboardKey(wint_t ch, bool isKeyCode);
+
+}  // namespace sim
