@@ -15,6 +15,8 @@
 
 #include "posix/pipepair.h"
 #include "posix/uniquefd.h"
+#include "process/ownpid.h"
+#include "process/processtitle.h"
 
 #ifndef SYS_close_range
 #define SYS_close_range 436  // the same number on every machine
@@ -39,6 +41,7 @@ std::atomic<pid_t> slotGroup[kSlots];
 int slotCount[kSlots];
 
 int guardianFd = -1;  // our end of the guardian's socket
+ArgvArea titleArea;   // the program's argument strings, for the guardian's title
 pid_t guardian = 0;
 pid_t guardianOwner = 0;  // the process that started it
 
@@ -55,11 +58,34 @@ bool sendRecord(Record r) {
     return true;
 }
 
+// Appends `text` to the title being built in [at, end); the end stays zero.
+char* append(char* at, char* end, const char* text) {
+    while (at + 1 < end && *text) *at++ = *text++;
+    *at = '\0';
+    return at;
+}
+
+// Names the guardian for ps, top and pgrep: "boxsim" twice with one command
+// line tells nobody which is which, nor whose the guardian is.
+void retitleGuardian(pid_t owner) {
+    char digits[16];
+    char* d = digits + sizeof digits;
+    *--d = '\0';
+    do *--d = static_cast<char>('0' + owner % 10);
+    while ((owner /= 10) > 0 && d > digits);
+    char title[128];
+    char* at = append(title, title + sizeof title, "boxsim-guardian (ends the child process groups of ");
+    at = append(at, title + sizeof title, d);
+    append(at, title + sizeof title, " when it goes)");
+    retitleProcess(titleArea, "boxsim-guardian", title);
+}
+
 // The guardian's life, after a fork: its own copy of memory, no other thread,
 // so only plain system calls and no allocation (another thread of ours may
 // have held the allocator's lock at the fork).
-[[noreturn]] void guard(int fd) {
+[[noreturn]] void guard(int fd, pid_t owner) {
     ::setpgid(0, 0);
+    retitleGuardian(owner);
     for (int sig : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU})
         ::signal(sig, SIG_IGN);
     // Nothing of ours stays open here: a reader of our output must see its end when we end.
@@ -99,10 +125,11 @@ bool startGuardian() {
     UniqueFd ours(fds[0]), theirs(fds[1]);
     PipePair told;  // the guardian's pid, from the middle process
     if (!told) return false;
+    const pid_t owner = ownPid();
     const pid_t middle = ::fork();
     if (middle == 0) {
         const pid_t g = ::fork();
-        if (g == 0) guard(theirs.get());  // closes every other descriptor first
+        if (g == 0) guard(theirs.get(), owner);  // closes every other descriptor first
         const ssize_t n = ::write(told.writeEnd.get(), &g, sizeof g);
         ::_exit(g > 0 && n == static_cast<ssize_t>(sizeof g) ? 0 : 1);
     }
@@ -118,7 +145,7 @@ bool startGuardian() {
     if (g <= 0) return false;
     guardianFd = ours.release();
     guardian = g;
-    guardianOwner = ::getpid();
+    guardianOwner = owner;
     return true;
 }
 
@@ -144,7 +171,7 @@ void tell(Record r) {
 // A process forked from ours has a guardian of its own, for its own groups:
 // the inherited one ends with the parent, and the groups listed are the parent's.
 void leaveParentsGuardian() {
-    if (guardianFd < 0 || guardianOwner == ::getpid()) return;
+    if (guardianFd < 0 || guardianOwner == ownPid()) return;
     ::close(guardianFd);
     guardianFd = -1;
     guardian = 0;
@@ -198,7 +225,7 @@ bool startGroupGuardian() {
 }
 
 void stopGroupGuardian() {
-    if (guardianFd < 0 || guardianOwner != ::getpid()) return;
+    if (guardianFd < 0 || guardianOwner != ownPid()) return;
     ::shutdown(guardianFd, SHUT_WR);
     // Its end of the socket closes when it has gone. A bound, should it hang.
     constexpr int kWaitMs = 5000;
@@ -211,6 +238,10 @@ void stopGroupGuardian() {
     ::close(guardianFd);
     guardianFd = -1;
     guardian = 0;
+}
+
+void setGuardianTitleArea(int argc, char** argv) {
+    titleArea = argvArea(argc, argv);
 }
 
 pid_t guardianPid() {

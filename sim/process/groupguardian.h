@@ -34,6 +34,13 @@ bool startGroupGuardian();
 // for one, sees it end). A later group starts a new one.
 void stopGroupGuardian();
 
+// The program's argument strings (processtitle.h), which the guardian, a fork
+// with its own copy of them, writes its title over: "boxsim-guardian (ends
+// the child process groups of PID when it goes)", cut to their length, and
+// "boxsim-guardian" as its process name. Given by main before the guardian
+// starts; without them the guardian has its process name alone.
+void setGuardianTitleArea(int argc, char** argv);
+
 // The guardian's pid (0 before it has started); for tests.
 pid_t guardianPid();
 
