@@ -18,6 +18,7 @@
 
 #include "posix/pipepair.h"
 #include "posix/uniquefd.h"
+#include "process/emulator.h"
 #include "process/ownpid.h"
 
 extern char** environ;
@@ -208,9 +209,10 @@ private:
 enum Sharing { unknownSharing, memoryShared, memoryCopied };
 std::atomic<int> childSharesMemory{unknownSharing};
 
-// Whether the kernel (or the emulator in between) takes CLONE_PIDFD; a kernel
-// older than the flag ignores it, and then no pidfd comes back.
-std::atomic<bool> pidfdRefused{false};
+// Whether the kernel takes CLONE_PIDFD; a kernel older than the flag ignores
+// it, and then no pidfd comes back. The emulated builds never ask: qemu-user
+// runs the clone as a fork and would have to make the pidfd itself.
+std::atomic<bool> pidfdRefused{childrenEmulated()};
 
 // A close-on-exec pipe the child reports a failure on; the writing end above
 // the standard descriptors, so that the child's own steps cannot overwrite it.
