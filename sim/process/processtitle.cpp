@@ -15,13 +15,15 @@ ArgvArea argvArea(int argc, char** argv) {
 }
 
 void retitleProcess(ArgvArea area, const char* name, const char* title) {
+    // The command line first: a new name then tells that both are in place.
+    if (area.start && area.size > 0) {
+        // The last byte stays zero: the kernel then shows the whole area, not
+        // a title that runs on into the environment.
+        const std::size_t length = std::min(std::strlen(title), area.size - 1);
+        std::memcpy(area.start, title, length);
+        std::memset(area.start + length, 0, area.size - length);
+    }
     ::prctl(PR_SET_NAME, name, 0, 0, 0);
-    if (!area.start || area.size == 0) return;
-    // The last byte stays zero: the kernel then shows the whole area, not a
-    // title that runs on into the environment.
-    const std::size_t length = std::min(std::strlen(title), area.size - 1);
-    std::memcpy(area.start, title, length);
-    std::memset(area.start + length, 0, area.size - length);
 }
 
 }  // namespace sim

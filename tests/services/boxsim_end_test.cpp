@@ -157,25 +157,29 @@ TEST(BoxsimEnd, TheGuardianIsNamedApartFromBoxsim) {
     testing_support::BoxsimOptions options = boxsimWith(root, "stay", -1);
     options.env.push_back(marker);
     Boxsim boxsim(root, options);
-    pid_t guardian = 0;
-    ASSERT_TRUE(testing_support::eventually([&] {
-        for (const pid_t pid : testing_support::processesMarked(marker))
-            if (pid != boxsim.pid()) guardian = pid;
-        return guardian > 0;
-    })) << "no guardian beside boxsim";
     const auto proc = [](pid_t pid, const char* file) {
         return testing_support::readFile("/proc/" + std::to_string(pid) + "/" + file);
     };
-    EXPECT_EQ(proc(boxsim.pid(), "comm"), "boxsim\n");
+    // The guardian names itself a moment after its fork; until then it, and
+    // the fork in between, read as boxsim.
+    pid_t guardian = 0;
+    ASSERT_TRUE(testing_support::eventually([&] {
+        guardian = 0;
+        for (const pid_t pid : testing_support::processesMarked(marker))
+            if (pid != boxsim.pid() && proc(pid, "comm") != proc(boxsim.pid(), "comm")) guardian = pid;
+        return guardian > 0;
+    })) << "no process of the run is named apart from boxsim";
     EXPECT_EQ(proc(guardian, "comm"), "boxsim-guardian\n");
-    const std::string title = proc(guardian, "cmdline");
-    // Under an emulator the command line the kernel shows is the emulator's own.
+    // Under an emulator boxsim's name and command line are the emulator's, and
+    // so is the command line the kernel shows for the guardian.
     if (!sim::childrenEmulated()) {
+        EXPECT_EQ(proc(boxsim.pid(), "comm"), "boxsim\n");
+        const std::string title = proc(guardian, "cmdline");
         EXPECT_EQ(title.c_str(), "boxsim-guardian (ends the child process groups of " +
                                      std::to_string(boxsim.pid()) + " when it goes)");
         EXPECT_EQ(title.find(root.dir()), std::string::npos) << "none of boxsim's arguments is left";
+        EXPECT_NE(proc(boxsim.pid(), "cmdline"), title);
     }
-    EXPECT_NE(proc(boxsim.pid(), "cmdline"), title);
     boxsim.send("exit\n");
     EXPECT_TRUE(boxsim.waitOrKill()) << "boxsim did not end";
 }
