@@ -39,22 +39,21 @@ std::size_t trackReader::read(void* into, std::size_t size, std::size_t count, v
     char* out = static_cast<char*>(into);
     std::size_t want = allowed * size, got = 0;
     while (want > 0) {
-        const bool held =
-            s.position >= s.blockStart && s.position < s.blockStart + static_cast<off_t>(s.blockBytes);
-        if (!held) {
+        block& b = s.position < static_cast<off_t>(blockSize) ? s.first : s.other;
+        if (!b.holds(s.position)) {
             if (s.position >= s.size) break;  // the end, as the open found it: no call to learn it
             const off_t start = s.position - s.position % static_cast<off_t>(blockSize);
             ssize_t n;
-            while ((n = ::pread(s.fd, s.block, blockSize, start)) < 0 && errno == EINTR) {
+            while ((n = ::pread(s.fd, b.data, blockSize, start)) < 0 && errno == EINTR) {
             }
             if (n <= 0) break;  // the end, or an error the library sees in errno when nothing came
-            s.blockStart = start;
-            s.blockBytes = static_cast<std::size_t>(n);
+            b.start = start;
+            b.bytes = static_cast<std::size_t>(n);
             if (s.position >= start + n) break;  // the file ends before the position
         }
-        const std::size_t at = static_cast<std::size_t>(s.position - s.blockStart);
-        const std::size_t n = std::min(want, s.blockBytes - at);
-        std::memcpy(out + got, s.block + at, n);
+        const std::size_t at = static_cast<std::size_t>(s.position - b.start);
+        const std::size_t n = std::min(want, b.bytes - at);
+        std::memcpy(out + got, b.data + at, n);
         got += n;
         want -= n;
         s.position += static_cast<off_t>(n);
