@@ -41,6 +41,7 @@ static_assert(Slot::is_always_lock_free, "a slot is shared with another process"
 Slot* slotGroup = nullptr;
 Slot privateSlots[kSlots];
 int slotCount[kSlots];
+int slotsInUse = 0;    // no slot from here on was ever taken: the searches stop here
 pid_t stateOwner = 0;  // the process the slots and the guardian are of
 
 int guardianFd = -1;  // our end of the guardian's socket: its end of file is our end
@@ -68,6 +69,7 @@ void ownState() {
         privateSlots[i].store(0);
         slotCount[i] = 0;
     }
+    slotsInUse = 0;
     Slot* shared = sharedSlots();
     slotGroup = shared ? shared : privateSlots;
 }
@@ -177,13 +179,14 @@ void guardGroup(pid_t pgid) {
     ownState();
     if (pgid <= 0) return;
     int free = -1;
-    for (int i = 0; i < kSlots; ++i) {
+    for (int i = 0; i < slotsInUse; ++i) {
         if (slotCount[i] > 0 && slotGroup[i].load() == pgid) {
             ++slotCount[i];
             return;
         }
         if (free < 0 && slotCount[i] == 0) free = i;
     }
+    if (free < 0 && slotsInUse < kSlots) free = slotsInUse++;
     if (free < 0) return;
     slotGroup[free].store(pgid);
     slotCount[free] = 1;
@@ -193,7 +196,7 @@ void guardGroup(pid_t pgid) {
 void releaseGroup(pid_t pgid) {
     ownState();
     if (pgid <= 0) return;
-    for (int i = 0; i < kSlots; ++i)
+    for (int i = 0; i < slotsInUse; ++i)
         if (slotCount[i] > 0 && slotGroup[i].load() == pgid) {
             if (--slotCount[i] > 0) return;
             slotGroup[i].store(0);
