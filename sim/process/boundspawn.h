@@ -4,10 +4,11 @@
 // posix_spawn cannot ask for a parent-death signal, so this is the same kind
 // of spawn done by hand: clone with CLONE_VM | CLONE_VFORK (no copy of the
 // parent's page tables, the parent waits until the child has exec'd), a small
-// stack in the spawning frame, and in the child only raw system calls until exec. The
-// child asks for SIGKILL at its parent's death and then compares getppid()
-// with the parent recorded before the clone: a parent that died before the
-// request was made is caught there, and the child ends instead of running.
+// stack in the spawning frame, and in the child only raw system calls until
+// exec. The child asks for SIGKILL at its parent's death and then compares
+// getppid() with the parent recorded before the clone (our pid, asked once: no
+// call in the parent): a parent that died before the request was made is
+// caught there, and the child ends instead of running.
 //
 // The signal comes when the spawning THREAD ends, so children are started
 // from the thread that lives as long as the process (the GUI thread, a test's
