@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "boxpaths.h"
+#include "inputfile.h"
 #include "settings.h"
-#include "stdfile.h"
 #include "vorbisplay.h"
 
 namespace {
@@ -20,8 +20,7 @@ bool findDecoder(char* buffer, std::size_t size) {
     for (const char* fixed : boxpaths::decoderCommands) {
         const eString candidate = boxpaths::resolve(fixed);
         if (candidate.size() >= size) continue;
-        const stdFile f = stdFile::openForReading(candidate.c_str());
-        if (!f) continue;
+        if (!inputFile::open(candidate.c_str())) continue;
         std::memcpy(buffer, candidate.c_str(), candidate.size() + 1);
         return true;
     }

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "commandline.h"
+#include "inputfile.h"
 #include "musicentry.h"
-#include "stdfile.h"
 #include "vorbisplay.h"
 
 void vorbisplay::play() {
@@ -30,9 +30,8 @@ void vorbisplay::play() {
     name.sprintf("%s", file.c_str());
     // Only a regular file is played: reading a FIFO or a device could stall
     // the player, and the decoder could not play it either.
-    bool regular = false;
-    stdFile track = stdFile::openForReading(name.c_str(), &regular);
-    if (!track || !regular) return;
+    inputFile track = inputFile::open(name.c_str());
+    if (!track.regular()) return;
     showTrackInfo(std::move(track), name);
 
     endTrack();  // the previous one

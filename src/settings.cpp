@@ -4,8 +4,8 @@
 
 #include "boxpaths.h"
 #include "einfo.h"
+#include "inputfile.h"
 #include "settingsfile.h"
-#include "stdfile.h"
 
 namespace settings {
 
@@ -40,11 +40,10 @@ void readPathAndMini(eString& path, eString& mini) {
     // The open only tells whether the file can be read; the values come through
     // getInfo. Something else than a regular file there (a FIFO, a device)
     // reads as an empty file.
-    bool regular = false;
-    const stdFile f = stdFile::openForReading(name.c_str(), &regular);
+    const inputFile f = inputFile::open(name.c_str());
     if (!f) return;
-    path = regular ? getInfo(name.c_str(), "path") : eString();
-    mini = regular ? getInfo(name.c_str(), "mini") : eString();
+    path = f.regular() ? getInfo(name.c_str(), "path") : eString();
+    mini = f.regular() ? getInfo(name.c_str(), "mini") : eString();
 }
 
 eString format(const eString& mini, const eString& background, const eString& path) {

@@ -54,7 +54,7 @@ void reportNotOgg(const eString& fullPath, int code) {
 
 }  // namespace
 
-void vorbisplay::showTrackInfo(stdFile file, const eString& fullPath) {
+void vorbisplay::showTrackInfo(inputFile file, const eString& fullPath) {
     trackReader track(vf, std::move(file), refused);  // closes the file and clears vf on every way out
     const int opened = track.open();
     if (opened < 0) {

@@ -9,8 +9,8 @@
 #include <list>
 
 #include "host.h"
+#include "inputfile.h"
 #include "refusedstreams.h"
-#include "stdfile.h"
 
 class vorbisplay : public eWindow {
 public:
@@ -61,7 +61,7 @@ private:
     // Reads the track's headers and comments from `file` and fills the six
     // labels; reports a file that is not Ogg Vorbis. The file and `vf` are
     // released when it returns.
-    void showTrackInfo(stdFile file, const eString& fullPath);
+    void showTrackInfo(inputFile file, const eString& fullPath);
     // Deletes the running track's container, if any, and sets `app` to null.
     void endTrack();
     // Stops the timer that would start the next queued track.

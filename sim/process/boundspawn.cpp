@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sched.h>
-#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -10,18 +9,25 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 
 #include "posix/pipepair.h"
 #include "posix/uniquefd.h"
+#include "process/emulator.h"
+#include "process/ownpid.h"
 
 extern char** environ;
 
 #ifndef SYS_close_range
 #define SYS_close_range 436  // the same number on every machine
+#endif
+#ifndef CLONE_PIDFD
+#define CLONE_PIDFD 0x00001000
 #endif
 
 // The child shares our memory until it execs: no sanitizer bookkeeping may run
@@ -33,7 +39,7 @@ namespace {
 
 constexpr int kSignals = 64;               // 1 .. 64, the kernel's _NSIG - 1
 constexpr unsigned long kSigsetBytes = 8;  // the kernel's sigset: 64 bits
-constexpr size_t kStackBytes = 64 * 1024;
+constexpr size_t kStackBytes = 32 * 1024;
 
 // The kernel's sigaction for rt_sigaction: all zero is SIG_DFL, a handler of
 // 1 is SIG_IGN; the handler comes first on every machine built for here.
@@ -49,6 +55,15 @@ struct RawFdStep {
     int source;
     const char* path;
     int flags;
+    bool blocking;
+};
+
+// What the child leaves in our memory while it shares it: that it ran, and
+// the errno of a failure. The parent resumes only once the child has exec'd or
+// ended, so both are final then.
+struct SharedReport {
+    bool ran = false;
+    int error = 0;
 };
 
 // Everything the child reads, prepared by the parent: plain pointers only.
@@ -71,11 +86,13 @@ struct ChildArgs {
     const RawLimit* limits;
     size_t limitCount;
     pid_t parent;
-    int errorFd;  // close-on-exec: an exec that works closes it
+    SharedReport* report;
+    int errorFd;  // -1, or a close-on-exec pipe: an exec that works closes it
 };
 
 [[noreturn]] CHILD_CODE void childFails(const ChildArgs& a, int error) {
-    syscall(SYS_write, a.errorFd, &error, sizeof error);
+    a.report->error = error;
+    if (a.errorFd >= 0) syscall(SYS_write, a.errorFd, &error, sizeof error);
     syscall(SYS_exit_group, 127);
     __builtin_unreachable();
 }
@@ -88,16 +105,21 @@ CHILD_CODE bool isIgnored(const ChildArgs& a, int sig) {
 
 CHILD_CODE void closeFrom(const ChildArgs& a, int first) {
     // The error pipe's end is always above the standard descriptors (errorPipe).
-    const unsigned keep = static_cast<unsigned>(a.errorFd);
-    const bool below =
-        keep == static_cast<unsigned>(first) || syscall(SYS_close_range, first, keep - 1, 0) == 0;
-    if (below && syscall(SYS_close_range, keep + 1, ~0U, 0) == 0) return;
+    if (a.errorFd < first) {
+        if (syscall(SYS_close_range, first, ~0U, 0) == 0) return;
+    } else {
+        const unsigned keep = static_cast<unsigned>(a.errorFd);
+        const bool below =
+            keep == static_cast<unsigned>(first) || syscall(SYS_close_range, first, keep - 1, 0) == 0;
+        if (below && syscall(SYS_close_range, keep + 1, ~0U, 0) == 0) return;
+    }
     for (int fd = first; fd < 65536; ++fd)  // a kernel without close_range
         if (fd != a.errorFd) syscall(SYS_close, fd);
 }
 
 CHILD_CODE int childMain(void* p) {
     const ChildArgs& a = *static_cast<const ChildArgs*>(p);
+    a.report->ran = true;
     // Every signal arrives blocked (the parent blocked them all for the clone):
     // no handler of the parent's can run here before its disposition is reset.
     for (int sig = 1; sig <= kSignals; ++sig) {
@@ -119,6 +141,7 @@ CHILD_CODE int childMain(void* p) {
             childFails(a, errno);
     for (size_t i = 0; i < a.fdCount; ++i) {
         const RawFdStep& s = a.fds[i];
+        if (s.blocking && syscall(SYS_fcntl, s.source, F_SETFL, 0) != 0) childFails(a, errno);
         if (s.source == s.target) {
             if (syscall(SYS_fcntl, s.target, F_SETFD, 0) != 0) childFails(a, errno);
             continue;
@@ -162,25 +185,6 @@ std::vector<char*> pointers(const std::vector<std::string>& strings) {
     return out;
 }
 
-// The clone's stack, unmapped when the spawn returns.
-class ChildStack {
-public:
-    ChildStack() {
-        base_ = ::mmap(nullptr, kStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK,
-                       -1, 0);
-    }
-    ~ChildStack() {
-        if (base_ != MAP_FAILED) ::munmap(base_, kStackBytes);
-    }
-    ChildStack(const ChildStack&) = delete;
-    ChildStack& operator=(const ChildStack&) = delete;
-    bool ok() const { return base_ != MAP_FAILED; }
-    void* top() const { return static_cast<char*>(base_) + kStackBytes; }  // it grows down
-
-private:
-    void* base_;
-};
-
 // Every signal blocked, glibc's own included, while the child shares our
 // memory; the earlier mask back when the object goes.
 class AllSignalsBlocked {
@@ -196,6 +200,19 @@ public:
 private:
     std::uint64_t saved_ = 0;
 };
+
+// Whether the child's writes reach our memory: a clone with CLONE_VM. An
+// emulator or a tool that runs the clone as a fork (qemu-user, valgrind) gives
+// the child a copy, and only a pipe can carry its failure back. Unknown until
+// the first spawn shows it; a spawn that cannot count on the memory makes
+// the pipe.
+enum Sharing { unknownSharing, memoryShared, memoryCopied };
+std::atomic<int> childSharesMemory{unknownSharing};
+
+// Whether the kernel takes CLONE_PIDFD; a kernel older than the flag ignores
+// it, and then no pidfd comes back. The emulated builds never ask: qemu-user
+// runs the clone as a fork and would have to make the pidfd itself.
+std::atomic<bool> pidfdRefused{childrenEmulated()};
 
 // A close-on-exec pipe the child reports a failure on; the writing end above
 // the standard descriptors, so that the child's own steps cannot overwrite it.
@@ -220,7 +237,8 @@ int childReport(UniqueFd& readEnd) {
 
 }  // namespace
 
-int spawnBoundChild(const ChildPlan& plan, pid_t& pid) {
+int spawnBoundChild(const ChildPlan& plan, pid_t& pid, int* pidfd) {
+    if (pidfd) *pidfd = -1;
     if (plan.argv.empty() || plan.argv[0].empty()) return ENOENT;
     const std::vector<std::string> programs = programsFor(plan.argv[0]);
     std::vector<const char*> programPtrs;
@@ -228,12 +246,17 @@ int spawnBoundChild(const ChildPlan& plan, pid_t& pid) {
     const std::vector<char*> argv = pointers(plan.argv);
     const std::vector<char*> envp = plan.env.empty() ? std::vector<char*>{} : pointers(plan.env);
     std::vector<RawFdStep> fds;
-    for (const ChildPlan::FdStep& s : plan.fds) fds.push_back({s.target, s.source, s.path.c_str(), s.flags});
+    for (const ChildPlan::FdStep& s : plan.fds)
+        fds.push_back({s.target, s.source, s.path.c_str(), s.flags, s.blocking && s.source >= 0});
 
-    PipePair report;
-    if (int rc = errorPipe(report)) return rc;
-    ChildStack stack;
-    if (!stack.ok()) return errno;
+    const bool piped = childSharesMemory.load() != memoryShared;
+    std::optional<PipePair> reportPipe;
+    if (piped) {
+        reportPipe.emplace();
+        if (int rc = errorPipe(*reportPipe)) return rc;
+    }
+    // The child runs on this, in our frame: we wait in the clone meanwhile.
+    alignas(16) char stack[kStackBytes];
 
     ChildArgs args{};
     args.argv = argv.data();
@@ -256,17 +279,33 @@ int spawnBoundChild(const ChildPlan& plan, pid_t& pid) {
     }
     args.limits = limits.data();
     args.limitCount = limits.size();
-    args.parent = ::getpid();
-    args.errorFd = report.writeEnd.get();
+    args.parent = ownPid();
+    SharedReport shared;
+    args.report = &shared;
+    args.errorFd = piped ? reportPipe->writeEnd.get() : -1;
 
     pid_t child;
     {
         const AllSignalsBlocked blocked;
-        child = ::clone(childMain, stack.top(), CLONE_VM | CLONE_VFORK | SIGCHLD, &args);
+        int flags = CLONE_VM | CLONE_VFORK | SIGCHLD;
+        if (pidfd && !pidfdRefused.load()) flags |= CLONE_PIDFD;
+        child = ::clone(childMain, stack + sizeof stack, flags, &args, pidfd);
+        if (child < 0 && errno == EINVAL && (flags & CLONE_PIDFD)) {
+            pidfdRefused.store(true);
+            child = ::clone(childMain, stack + sizeof stack, flags & ~CLONE_PIDFD, &args, pidfd);
+        }
     }
     if (child < 0) return errno;
-    report.writeEnd.close();
-    if (const int error = childReport(report.readEnd)) {
+    int expected = unknownSharing;
+    childSharesMemory.compare_exchange_strong(expected, shared.ran ? memoryShared : memoryCopied);
+    if (piped) reportPipe->writeEnd.close();
+    // A child that never ran (killed at once) left neither report: its end is seen as any other.
+    const int error = shared.ran ? shared.error : piped ? childReport(reportPipe->readEnd) : 0;
+    if (error) {
+        if (pidfd && *pidfd >= 0) {
+            ::close(*pidfd);
+            *pidfd = -1;
+        }
         int status;
         while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }

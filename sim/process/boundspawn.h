@@ -4,10 +4,11 @@
 // posix_spawn cannot ask for a parent-death signal, so this is the same kind
 // of spawn done by hand: clone with CLONE_VM | CLONE_VFORK (no copy of the
 // parent's page tables, the parent waits until the child has exec'd), a small
-// stack of its own, and in the child only raw system calls until exec. The
-// child asks for SIGKILL at its parent's death and then compares getppid()
-// with the parent recorded before the clone: a parent that died before the
-// request was made is caught there, and the child ends instead of running.
+// stack in the spawning frame, and in the child only raw system calls until
+// exec. The child asks for SIGKILL at its parent's death and then compares
+// getppid() with the parent recorded before the clone (our pid, asked once: no
+// call in the parent): a parent that died before the request was made is
+// caught there, and the child ends instead of running.
 //
 // The signal comes when the spawning THREAD ends, so children are started
 // from the thread that lives as long as the process (the GUI thread, a test's
@@ -33,6 +34,9 @@ struct ChildPlan {
         int source = -1;   // >= 0: dup2(source, target), close-on-exec cleared
         std::string path;  // else: open(path, flags, 0644) onto target
         int flags = 0;
+        // With a source: its file status flags cleared first, in the child (a
+        // pipe made non-blocking for our end gives the child a blocking one).
+        bool blocking = false;
     };
     std::vector<FdStep> fds;
     // Descriptors from 3 up are closed, whatever their close-on-exec flag.
@@ -53,7 +57,14 @@ struct ChildPlan {
 };
 
 // Starts `plan`. Returns 0 with the child's pid in `pid`, or the errno of the
-// failure, an exec that failed included (then no child is left).
-int spawnBoundChild(const ChildPlan& plan, pid_t& pid);
+// failure, an exec that failed included (then no child is left). With `pidfd`,
+// the clone itself makes a close-on-exec pidfd for the child there; -1 where
+// the kernel or an emulator does not (the caller may ask pidfd_open).
+//
+// An exec's failure comes back through our memory, which the child shares
+// until it execs; where a clone runs as a fork (qemu-user, valgrind) the first
+// spawn finds the child's writes missing, and from then on each spawn makes a
+// close-on-exec pipe for it.
+int spawnBoundChild(const ChildPlan& plan, pid_t& pid, int* pidfd = nullptr);
 
 }  // namespace sim

@@ -24,10 +24,11 @@ int aboveStandardFds(UniqueFd& fd) {
     return 0;
 }
 
-// A pipe whose both ends are close-on-exec and above the standard descriptors.
+// A pipe whose both ends are close-on-exec, non-blocking (the child's end is
+// made blocking in the child) and above the standard descriptors.
 int makePipe(UniqueFd& readEnd, UniqueFd& writeEnd) {
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return errno;
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return errno;
     readEnd = UniqueFd(fds[0]);
     writeEnd = UniqueFd(fds[1]);
     if (int rc = aboveStandardFds(readEnd)) return rc;
@@ -55,17 +56,16 @@ int spawnChild(const std::vector<std::string>& argv, SpawnedChild& child) {
     ChildPlan plan;
     plan.argv = withEmulator(argv);  // argv itself but in emulated test builds
     plan.fds = {{STDIN_FILENO, -1, "/dev/null", O_RDONLY},
-                {STDOUT_FILENO, outWrite.get(), {}, 0},
-                {STDERR_FILENO, errWrite.get(), {}, 0}};
+                {STDOUT_FILENO, outWrite.get(), {}, 0, true},
+                {STDERR_FILENO, errWrite.get(), {}, 0, true}};
     // A failed exec is the result here, so "could not start" is told apart
     // from "exited non-zero".
     pid_t pid = -1;
-    if (int rc = spawnBoundChild(plan, pid)) return rc;
+    int pidfd = -1;
+    if (int rc = spawnBoundChild(plan, pid, &pidfd)) return rc;
 
-    fcntl(outRead.get(), F_SETFL, fcntl(outRead.get(), F_GETFL) | O_NONBLOCK);
-    fcntl(errRead.get(), F_SETFL, fcntl(errRead.get(), F_GETFL) | O_NONBLOCK);
     child.pid = pid;
-    child.pidfd = UniqueFd(openPidFd(pid));
+    child.pidfd = UniqueFd(pidfd >= 0 ? pidfd : openPidFd(pid));
     child.out = std::move(outRead);
     child.err = std::move(errRead);
     return 0;

@@ -2,16 +2,18 @@
 // The process groups of our children, ended however we end, SIGKILL included.
 //
 // A child's parent-death signal ends the child alone; what it started in its
-// group would live on. So a guardian process keeps the list of the groups:
-// it holds one end of a socket whose other end only we hold, is told each
-// group as it comes and goes, and when it reads end of file (we are gone, by
-// whatever way) it sends SIGKILL to every group still listed and ends. It runs
-// in a process group of its own, so that a kill of ours spares it, and it is
-// not our child (it is init's, or the nearest subreaper's), so that it is
-// never counted among our children.
+// group would live on. So a guardian process ends the groups: it holds one end
+// of a socket whose other end only we hold, and when it reads end of file (we
+// are gone, by whatever way) it sends SIGKILL to every group listed and ends.
+// The list lies in memory it shares with us, so a group that comes or goes is
+// a store there: no call, and the guardian is not woken. Starting a group asks
+// once, without waiting, whether the guardian is still there (a new one is
+// started if not). It runs in a process group of its own, so that a kill of
+// ours spares it, and it is not our child (it is init's, or the nearest
+// subreaper's), so that it is never counted among our children.
 //
-// The same list is kept here for a fatal signal's handler (fatalsignals.h),
-// which ends the groups itself before the signal takes effect.
+// A fatal signal's handler (fatalsignals.h) reads the same list and ends the
+// groups itself before the signal takes effect.
 // guardGroup and releaseGroup must be called from one thread.
 #include <sys/types.h>
 
@@ -33,6 +35,13 @@ bool startGroupGuardian();
 // it is gone before we are (a tool that follows our children, valgrind's
 // for one, sees it end). A later group starts a new one.
 void stopGroupGuardian();
+
+// The program's argument strings (processtitle.h), which the guardian, a fork
+// with its own copy of them, writes its title over: "boxsim-guardian (ends
+// the child process groups of PID when it goes)", cut to their length, and
+// "boxsim-guardian" as its process name. Given by main before the guardian
+// starts; without them the guardian has its process name alone.
+void setGuardianTitleArea(int argc, char** argv);
 
 // The guardian's pid (0 before it has started); for tests.
 pid_t guardianPid();

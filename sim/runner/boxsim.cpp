@@ -23,6 +23,7 @@
 #include "loop/signalwatch.h"
 #include "plugin.h"
 #include "process/fatalsignals.h"
+#include "process/groupguardian.h"
 #include "process/killescalation.h"
 #include "screen/frontend.h"
 #include "screen/render.h"
@@ -306,6 +307,7 @@ void startFrontEnd(FrontEndKind kind, sim::KeyScript& script) {
 
 int main(int argc, char** argv) {
     const Options o = parseOptions(argc, argv);
+    sim::setGuardianTitleArea(argc, argv);
     const sim::SignalWatch endSignals(sim::EventLoop::instance(), {SIGINT, SIGTERM, SIGHUP}, endBySignal);
     installEndings();
     setUpHost(o);

@@ -220,7 +220,7 @@ TEST_F(HostileFiles, RepeatedOpensOfABrokenChainDoNotGrowTheProcess) {
             long before = 0;
             for (int i = 0; i < 200; ++i) {
                 refusedStreams fresh;
-                trackReader track(vf, stdFile::openForReading(file.c_str()), guarded ? refused : fresh);
+                trackReader track(vf, inputFile::open(file.c_str()), guarded ? refused : fresh);
                 const int result = track.open();
                 if (i == 0) first = result;
                 if (result == first) ++same;

@@ -17,6 +17,7 @@
 #include "oggfixture.h"
 #include "posix/pipepair.h"
 #include "posix/uniquefd.h"
+#include "process/emulator.h"
 #include "temproot.h"
 
 namespace {
@@ -145,6 +146,42 @@ TEST(BoxsimEnd, NothingOfTheRunOutlivesItsDeath) {
             << testing_support::processesMarked(marker).size();
         killGroup(group);
     }
+}
+
+// ps, top and pgrep tell boxsim's guardian from boxsim: by its process name and
+// by its command line, which also names whose groups it ends.
+TEST(BoxsimEnd, TheGuardianIsNamedApartFromBoxsim) {
+    TempRoot root;
+    prepare(root);
+    const std::string marker = "BOXSIM_TEST_RUN=" + root.dir();
+    testing_support::BoxsimOptions options = boxsimWith(root, "stay", -1);
+    options.env.push_back(marker);
+    Boxsim boxsim(root, options);
+    const auto proc = [](pid_t pid, const char* file) {
+        return testing_support::readFile("/proc/" + std::to_string(pid) + "/" + file);
+    };
+    // The guardian names itself a moment after its fork; until then it, and
+    // the fork in between, read as boxsim.
+    pid_t guardian = 0;
+    ASSERT_TRUE(testing_support::eventually([&] {
+        guardian = 0;
+        for (const pid_t pid : testing_support::processesMarked(marker))
+            if (pid != boxsim.pid() && proc(pid, "comm") != proc(boxsim.pid(), "comm")) guardian = pid;
+        return guardian > 0;
+    })) << "no process of the run is named apart from boxsim";
+    EXPECT_EQ(proc(guardian, "comm"), "boxsim-guardian\n");
+    // Under an emulator boxsim's name and command line are the emulator's, and
+    // so is the command line the kernel shows for the guardian.
+    if (!sim::childrenEmulated()) {
+        EXPECT_EQ(proc(boxsim.pid(), "comm"), "boxsim\n");
+        const std::string title = proc(guardian, "cmdline");
+        EXPECT_EQ(title.c_str(), "boxsim-guardian (ends the child process groups of " +
+                                     std::to_string(boxsim.pid()) + " when it goes)");
+        EXPECT_EQ(title.find(root.dir()), std::string::npos) << "none of boxsim's arguments is left";
+        EXPECT_NE(proc(boxsim.pid(), "cmdline"), title);
+    }
+    boxsim.send("exit\n");
+    EXPECT_TRUE(boxsim.waitOrKill()) << "boxsim did not end";
 }
 
 TEST(BoxsimEnd, AnUnknownStepOnStandardInputIsReportedAndSkipped) {
