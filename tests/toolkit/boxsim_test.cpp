@@ -27,8 +27,14 @@ TEST(BoxsimTest, RefusesWhatItCannotRunWithStatusTwo) {
         {{"--trace", root.path("/no/such/dir/trace"), host}, "cannot open trace file", OneLine},
         {{root.path("/missing.so")}, "cannot load plug-in", OneLine},
         {{host}, "(it has no plugin_exec)", OneLine},
-        {{"--frontend", "sdl", PLUGIN_PATH}, "no display to open a window on", OneLine},
-        {{"--frontend", "tty", PLUGIN_PATH}, "needs a terminal", OneLine},
+        // A boxsim built without the drawn screen (the foreign test builds) has
+        // neither front end, and says so first.
+        {{"--frontend", "sdl", PLUGIN_PATH},
+         BOXSIM_HAS_SCREEN ? "no display to open a window on" : "built without the drawn screen",
+         OneLine},
+        {{"--frontend", "tty", PLUGIN_PATH},
+         BOXSIM_HAS_SCREEN ? "needs a terminal" : "built without the drawn screen",
+         OneLine},
     };
     testing_support::ChildOptions noDisplay;
     noDisplay.env = {"DISPLAY=", "WAYLAND_DISPLAY="};
