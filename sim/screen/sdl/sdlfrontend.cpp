@@ -86,7 +86,6 @@ private:
 
     KeyScript* script_ = nullptr;
     bool sdlUp_ = false;
-    bool displayLost_ = false;  // the X connection has gone: no SDL call may reach it
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
@@ -128,10 +127,7 @@ bool SdlFrontEnd::start(KeyScript& script, std::string* error) {
         stop();
         return false;
     }
-    watchXConnection(window_, [this](const std::string& why) {
-        displayLost_ = true;
-        tellClosed(why);
-    });
+    watchXConnection(window_, [this](const std::string& why) { tellClosed(why); });
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_StartTextInput();
     canvas_.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, kScreenWidth, kCanvasHeight));
@@ -145,7 +141,7 @@ bool SdlFrontEnd::start(KeyScript& script, std::string* error) {
 void SdlFrontEnd::stop() {
     timer_.cancel();
     status_.stopCapture();
-    if (displayLost_ || xWindowDestroyed()) {
+    if (xConnectionLost() || xWindowDestroyed()) {
         // With the connection gone each call would meet it, and Xlib exit. With
         // the window gone SDL would destroy it again, and the error would come
         // back once SDL has given Xlib its exiting handler back. boxsim ends now.

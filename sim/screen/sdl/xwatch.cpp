@@ -12,6 +12,7 @@ struct Watch {
     std::string display;
     Window window = 0;
     bool destroyed = false;
+    bool connectionLost = false;
     bool installed = false;
     XErrorHandler previousError = nullptr;
     XIOErrorHandler previousIoError = nullptr;
@@ -23,7 +24,8 @@ Watch& watch() {
 }
 
 int onIoError(Display*) {
-    const Watch& w = watch();
+    Watch& w = watch();
+    w.connectionLost = true;
     if (w.lost) w.lost("the connection to the X display " + w.display + " was lost");
     return 0;
 }
@@ -49,6 +51,7 @@ void watchXConnection(SDL_Window* window, std::function<void(const std::string& 
     w.display = DisplayString(info.info.x11.display);
     w.window = info.info.x11.window;
     w.destroyed = false;
+    w.connectionLost = false;
     if (w.installed) return;
     w.previousError = XSetErrorHandler(onError);
     w.previousIoError = XSetIOErrorHandler(onIoError);
@@ -57,6 +60,10 @@ void watchXConnection(SDL_Window* window, std::function<void(const std::string& 
 
 bool xWindowDestroyed() {
     return watch().destroyed;
+}
+
+bool xConnectionLost() {
+    return watch().connectionLost;
 }
 
 void unwatchXConnection() {

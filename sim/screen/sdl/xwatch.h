@@ -19,6 +19,8 @@ namespace sim {
 void watchXConnection(SDL_Window* window, std::function<void(const std::string& why)> lost);
 // True once the X server has answered that the window is no more.
 bool xWindowDestroyed();
+// True once the connection has gone: no call may reach the display then.
+bool xConnectionLost();
 // Gives Xlib back the handlers it had.
 void unwatchXConnection();
 
