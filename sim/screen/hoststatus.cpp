@@ -12,6 +12,7 @@
 #include "emessagebox.h"
 #include "posix/dirstream.h"
 #include "posix/pipepair.h"
+#include "process/groupguardian.h"
 #include "screen/tracklength.h"
 #include "toolkit/registry.h"
 
@@ -113,6 +114,10 @@ void HostStatus::addLine(std::string line) {
     messageIsKept_ = true;
 }
 
+void HostStatus::catchUp() {
+    if (redirect_) lines_.drain();
+}
+
 void HostStatus::setMessage(const std::string& text) {
     message_ = wholeMessage_ = oneLine(text);
     messageIsKept_ = false;
@@ -194,6 +199,9 @@ std::vector<RunningCommand> runningChildren() {
     std::istringstream(readAll("/proc/uptime")) >> uptime;
     const long ticks = ::sysconf(_SC_CLK_TCK);
     for (long pid : pids) {
+        // The guardian is our child only where we are a subreaper (a test
+        // program): no command the plug-in started.
+        if (pid == guardianPid()) continue;
         const std::string dir = "/proc/" + std::to_string(pid);
         const std::string stat = readAll(dir + "/stat");
         const size_t close = stat.rfind(')');

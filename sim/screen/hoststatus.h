@@ -1,10 +1,9 @@
 #pragma once
 // What the host knows, for the front ends' status line: the decoder command
 // that runs (its file's name, how long it has run and how long its track is)
-// and the last host
-// message: a message box's text, or the last line written on standard error
-// (a command that could not start, a decoder's error output, a warning of the
-// key script).
+// and the last host message: a message box's text, or the last line written on
+// standard error (a command that could not start, a decoder's error output, a
+// warning of the key script).
 //
 // While capturing, standard error is a pipe read from the EventLoop, so that
 // nothing scribbles over a terminal screen; what was written is copied to the
@@ -45,6 +44,10 @@ public:
     // captured lines that the status line never showed (unless they went there
     // already).
     void stopCapture();
+
+    // Takes in the lines written so far that the loop has not read yet (a
+    // child's last words, forwarded as it ended).
+    void catchUp();
 
     void setMessage(const std::string& text);
     const std::string& message() const { return message_; }

@@ -1,18 +1,25 @@
 // The host status line: the command that plays, by the name it was started
-// with; its messages: the last line written on standard error shows; when
-// capturing ends, only the lines it never showed are written on.
+// with, and its end at once; its messages: the last line written on standard
+// error shows; when capturing ends, only the lines it never showed are
+// written on.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "childrun.h"
+#include "econsole.h"
 #include "hosttest.h"
 #include "loop.h"
 #include "posix/pipepair.h"
 #include "posix/stderrredirect.h"
+#include "screen/drawnfrontend.h"
 #include "screen/hoststatus.h"
+#include "screen_fixture.h"
+#include "script/keyscript.h"
 #include "temproot.h"
 
 namespace {
@@ -99,6 +106,61 @@ TEST(RunningCommand, IsNamedByTheCommandStartedNotItsInterpreter) {
             for (const sim::RunningCommand& c : sim::runningChildren())
                 if (c.file == "Track one.ogg") seen = c.program;
         EXPECT_EQ(seen, "vorbis") << shebang;
+    }
+}
+
+// What a front end drew: the status line each time it drew the screen.
+class RecordingFrontEnd : public sim::DrawnFrontEnd {
+public:
+    bool start(sim::KeyScript&, std::string*) override { return status_.captureStderr(false); }
+    void stop() override { status_.stopCapture(); }
+    void redraw() { update(); }
+    std::vector<sim::StatusView> drawn;
+
+private:
+    bool drawable() const override { return true; }
+    void draw() override {
+        drawn.push_back(status_.view());
+        status_.markShown();
+    }
+};
+
+// A child's end is drawn before its exit handler runs, since the player's
+// handler holds the loop still for a second after each track; the line it
+// wrote last comes with it.
+TEST_F(HostStatusTest, AChildsEndIsDrawnBeforeItsHandlerRuns) {
+    const struct {
+        const char* name;
+        const char* command;
+        bool stopped;  // runs until killed
+        const char* message;
+    } cases[] = {
+        {"stopped", "sleep 30", true, ""},
+        {"failed", "sh -c 'echo \"vorbis: /gone/a.ogg: not an Ogg Vorbis stream\" >&2; exit 1'", false,
+         "not an Ogg Vorbis stream: a.ogg (vorbis)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingFrontEnd screen;
+        sim::KeyScript script;
+        ASSERT_TRUE(screen.start(script, nullptr));
+        std::optional<sim::StatusView> atHandler;
+        eConsoleAppContainer child{eString(c.command)};
+        child.appClosed.connect([&](int) { atHandler = screen.drawn.back(); });
+        if (c.stopped) {
+            ASSERT_TRUE(testing_support::runLoopUntil([&] {
+                screen.redraw();
+                return screen.drawn.back().playing.rfind("\u25B6 sleep", 0) == 0;
+            }));
+            child.kill();
+        } else {
+            // Ended before the loop runs: its line is still in the pipes then.
+            ASSERT_TRUE(screen_tests::goneWithin(child.getPid(), 5));
+        }
+        ASSERT_TRUE(testing_support::runLoopUntil([&] { return atHandler.has_value(); }));
+        EXPECT_EQ(atHandler->playing, "nothing playing");
+        EXPECT_EQ(atHandler->message, c.message);
+        screen.stop();
     }
 }
 
