@@ -14,6 +14,7 @@
 #include "posix/pipepair.h"
 #include "process/groupguardian.h"
 #include "screen/tracklength.h"
+#include "services/musicfolder.h"
 #include "toolkit/registry.h"
 
 namespace sim {
@@ -148,7 +149,8 @@ StatusView HostStatus::view() const {
     v.wholeMessage = wholeMessage_;
     const std::vector<RunningCommand> running = runningChildren();
     if (running.empty()) {
-        v.playing = "nothing playing";
+        const std::string note = missingMusicFolderNote();
+        v.playing = note.empty() ? "nothing playing" : note;
         return v;
     }
     const RunningCommand& c = running.back();

@@ -1,7 +1,7 @@
 // The host status line: the command that plays, by the name it was started
-// with, and its end at once; its messages: the last line written on standard
-// error shows; when capturing ends, only the lines it never showed are
-// written on.
+// with, and its end at once; a missing music folder; its messages: the last
+// line written on standard error shows; when capturing ends, only the lines
+// it never showed are written on.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,8 +12,11 @@
 
 #include "childrun.h"
 #include "econsole.h"
+#include "einfo.h"
 #include "hosttest.h"
 #include "loop.h"
+#include "loop/eventloop.h"
+#include "plugin.h"
 #include "posix/pipepair.h"
 #include "posix/stderrredirect.h"
 #include "screen/drawnfrontend.h"
@@ -162,6 +165,60 @@ TEST_F(HostStatusTest, AChildsEndIsDrawnBeforeItsHandlerRuns) {
         EXPECT_EQ(atHandler->message, c.message);
         screen.stop();
     }
+}
+
+// The music folder the player reads, from its settings file: named while
+// nothing plays where it is not a folder; a lookup elsewhere changes nothing.
+TEST_F(HostStatusTest, AMissingMusicFolderIsNamedWhileNothingPlays) {
+    testing_support::TempRoot root;
+    const std::string music = root.mkdirs("music");
+    const std::string file = root.write("/music/a.ogg", "x");
+    const std::string dump = root.write("/tmp/.vorbistemp", "path=" + root.path("/elsewhere") + "\n");
+    const struct {
+        std::string path, playing;
+    } cases[] = {
+        {music, "nothing playing"},
+        {root.path("/gone"), "no music folder (Setup changes it): " + root.path("/gone")},
+        {file, "no music folder (Setup changes it): " + file},
+        {"", "no music folder is set (Setup sets it)"},
+        {music + "/", "nothing playing"},
+    };
+    sim::HostStatus status;
+    EXPECT_EQ(status.view().playing, "nothing playing") << "before the player read its settings";
+    for (const auto& c : cases) {
+        root.writeSettings("0", "0", c.path);
+        EXPECT_EQ(getInfo(root.settingsFile().c_str(), "path"), c.path);
+        EXPECT_EQ(getInfo(dump.c_str(), "path"), root.path("/elsewhere"));
+        EXPECT_EQ(status.view().playing, c.playing) << c.path;
+    }
+    // The copy that a cut-short save kept, read where the file cannot be put back.
+    const std::string kept =
+        root.write("/var/qelbar/config/rodere_varoer.conf.kept", "path=" + root.path("/kept") + "\n");
+    EXPECT_EQ(getInfo(kept.c_str(), "path"), root.path("/kept"));
+    EXPECT_EQ(status.view().playing, "no music folder (Setup changes it): " + root.path("/kept"));
+}
+
+// The player on a folder that is not there: the status line says so until
+// Setup names one that is.
+TEST_F(HostStatusTest, TheMissingFoldersNoteGoesOnceSetupNamesOne) {
+    const screen_tests::BoxRoot box({});
+    const testing_support::TempRoot& root = box.root;
+    root.writeSettings("0", "0", root.path("/mus"));
+    sim::HostStatus status;
+    std::vector<std::string> seen;
+    sim::KeyScript script;
+    const auto look = [&] { script.add([&] { seen.push_back(status.view().playing); }); };
+    look();
+    // Setup, editing its path field: "ic" makes it the music folder; green saves.
+    script.addSteps("right,right,right,ok,ok,text:ic,ok,green");
+    look();
+    script.addSteps("exit");
+    script.finishInput();
+    script.install();
+    EXPECT_EQ(plugin_exec(nullptr), 0);
+    sim::EventLoop::instance().setIdleHandler(nullptr);
+    EXPECT_EQ(seen, (std::vector<std::string>{"no music folder (Setup changes it): " + root.path("/mus"),
+                                              "nothing playing"}));
 }
 
 }  // namespace
