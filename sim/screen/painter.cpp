@@ -140,11 +140,11 @@ void Painter::window(const eWidget& win) {
     // the part of its place that lies there: its frame closes inside the window.
     for (const eWidget* c : win.getChildren()) {
         if (!c->isVisible()) continue;
-        const double left = x + c->getPosition().x, childTop = y + c->getPosition().y;
-        const Box shown{std::max(left, x), std::max(childTop, y),
-                        std::min(left + c->getSize().width, x + w) - std::max(left, x),
-                        std::min(childTop + c->getSize().height, y + h) - std::max(childTop, y)};
-        if (shown.w > 0 && shown.h > 0) child(*c, shown);
+        const double cx = x + c->getPosition().x, cy = y + c->getPosition().y;
+        const double left = std::max(cx, x), upper = std::max(cy, y);
+        const double right = std::min(cx + c->getSize().width, x + w);
+        const double lower = std::min(cy + c->getSize().height, y + h);
+        if (right > left && lower > upper) child(*c, Box{left, upper, right - left, lower - upper});
     }
     cairo_restore(cr_);
     // The border last, so that no child covers it.
@@ -175,8 +175,7 @@ void Painter::child(const eWidget& w, const Box& b) {
 }
 
 void Painter::button(const eWidget& b, const Box& area) {
-    const double x = area.x, y = area.y;
-    const double w = area.w, h = area.h;
+    const double x = area.x, y = area.y, w = area.w, h = area.h;
     const bool focus = b.hasFocus();
     roundedRect(cr_, x + 1, y + 1, w - 2, h - 2, 5);
     if (focus)
@@ -327,8 +326,7 @@ void Painter::listBox(const eWidget& w, const Box& area) {
 }
 
 void Painter::statusBar(const eWidget& w, const Box& area) {
-    const double x = area.x, y = area.y;
-    const double width = area.w, h = area.h;
+    const double x = area.x, y = area.y, width = area.w, h = area.h;
     cairo_rectangle(cr_, x, y, width, h);
     cairo_set_source_rgba(cr_, 0, 0, 0, 0.45);
     cairo_fill(cr_);

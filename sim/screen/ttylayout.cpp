@@ -49,8 +49,8 @@ public:
 private:
     int col(double x) const { return static_cast<int>(x * g_.cols() / kScreenWidth); }
     int row(double y) const { return static_cast<int>(y * screenRows_ / kScreenHeight); }
-    // Where a window lies, for its children: its title row, its right edge,
-    // and the rows it gained beyond its contents (its list's).
+    // Where a window lies, for its children: its title row, its left and right
+    // edges, and the rows it gained beyond its contents (its list's).
     struct WindowRows {
         int title, left, right, gained;
     };

@@ -11,7 +11,6 @@
 #include "echeckbox.h"
 #include "ewindow.h"
 #include "hosttest.h"
-#include "screen/render.h"
 #include "screen/screenimage.h"
 #include "screen/textgrid.h"
 #include "screen/ttylayout.h"
@@ -41,25 +40,33 @@ protected:
     eCheckbox* box;  // the window's
 };
 
-TEST_F(WindowClip, TheDrawnScreenKeepsAChildInsideItsWindowsBorder) {
-    sim::ScreenImage focused, without;
-    sim::renderScreen(focused);
-    box->hide();
-    sim::renderScreen(without);
-    const eRect client = window->getClientRect();
-    const int left = client.left(), right = client.right(), top = client.top(), bottom = client.bottom();
+// The setup dialog itself, through boxsim: its focus moved from the path
+// field to the check box changes nothing on the dialog's border or outside
+// it, and the box's frame shows just inside the border.
+TEST(WindowClipDrawn, TheSetupDialogsCheckBoxStaysInsideItsBorder) {
+    BoxRoot box({"a.ogg"});
+    const testing_support::BoxsimResult r =
+        runSteps(box, "right,right,right,ok,dump,snapshot:field.png,down,snapshot:box.png,exit,exit");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.dumps.size(), 1u);
+    const testing_support::Json& dialog = r.dumps[0]["windows"][1];
+    const int left = dialog["x"].asInt(), top = dialog["y"].asInt();
+    const int right = left + dialog["w"].asInt(), bottom = top + dialog["h"].asInt();
+    const Rect check = childRect(r.dumps[0], 1, findChild(r.dumps[0], 1, "eCheckbox"));
+    ASSERT_GT(check.x + check.w, right) << "the check box's place runs past the dialog";
+    const Png field(box.root.path("/field.png")), focused(box.root.path("/box.png"));
+    ASSERT_TRUE(field.loaded() && focused.loaded());
     int differing = 0;
-    for (int y = 0; y < sim::kScreenHeight; ++y)
-        for (int x = 0; x < sim::kScreenWidth; ++x) {
-            // Inside the border: the one place the child may change.
+    for (int y = 0; y < field.height(); ++y)
+        for (int x = 0; x < field.width(); ++x) {
+            // Inside the border: the one place the focus may change.
             if (x > left && x < right - 1 && y >= top && y < bottom - 1) continue;
-            differing += focused.pixel(x, y) != without.pixel(x, y);
+            differing += field.pixel(x, y) != focused.pixel(x, y);
         }
-    EXPECT_EQ(differing, 0) << "pixels on the border or outside the window";
-    // The frame's right side stands just inside the border, in the focus colour.
-    const int middle = top + 50 + 15;
-    EXPECT_GT(red(focused.pixel(right - 2, middle)), 150) << std::hex << focused.pixel(right - 2, middle);
-    EXPECT_NE(focused.pixel(right - 2, middle), without.pixel(right - 2, middle));
+    EXPECT_EQ(differing, 0) << "pixels on the dialog's border or outside it";
+    const int middle = check.y + check.h / 2;
+    EXPECT_GT(red(focused.pixel(right - 2, middle)), 150)
+        << "the frame's right side in the focus colour: " << std::hex << focused.pixel(right - 2, middle);
 }
 
 TEST_F(WindowClip, TheTerminalKeepsAChildInItsWindowsColumns) {
