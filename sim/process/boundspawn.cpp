@@ -235,80 +235,114 @@ int childReport(UniqueFd& readEnd) {
     return n == static_cast<ssize_t>(sizeof error) ? error : 0;
 }
 
-}  // namespace
+// The plan in the plain form the child reads: ChildArgs points into it, so
+// it lives until the child has exec'd.
+struct RawPlan {
+    explicit RawPlan(const ChildPlan& plan);
 
-int spawnBoundChild(const ChildPlan& plan, pid_t& pid, int* pidfd) {
-    if (pidfd) *pidfd = -1;
-    if (plan.argv.empty() || plan.argv[0].empty()) return ENOENT;
-    const std::vector<std::string> programs = programsFor(plan.argv[0]);
+    std::vector<std::string> programs;
     std::vector<const char*> programPtrs;
-    for (const std::string& s : programs) programPtrs.push_back(s.c_str());
-    const std::vector<char*> argv = pointers(plan.argv);
-    const std::vector<char*> envp = plan.env.empty() ? std::vector<char*>{} : pointers(plan.env);
+    std::vector<char*> argv;
+    std::vector<char*> envp;  // empty: ours
     std::vector<RawFdStep> fds;
+    std::vector<ChildArgs::RawLimit> limits;
+};
+
+// The soft limit asked for, held to our hard limit, which the child keeps.
+ChildArgs::RawLimit rawLimit(const ChildPlan::Limit& l) {
+    rlimit now{};
+    ::getrlimit(l.resource, &now);
+    const std::uint64_t hard = now.rlim_max == RLIM_INFINITY ? ~std::uint64_t{0} : now.rlim_max;
+    return {l.resource, {std::min(static_cast<std::uint64_t>(l.soft), hard), hard}};
+}
+
+RawPlan::RawPlan(const ChildPlan& plan)
+    : programs(programsFor(plan.argv[0])),
+      argv(pointers(plan.argv)),
+      envp(plan.env.empty() ? std::vector<char*>{} : pointers(plan.env)) {
+    for (const std::string& s : programs) programPtrs.push_back(s.c_str());
     for (const ChildPlan::FdStep& s : plan.fds)
         fds.push_back({s.target, s.source, s.path.c_str(), s.flags, s.blocking && s.source >= 0});
+    for (const ChildPlan::Limit& l : plan.limits) limits.push_back(rawLimit(l));
+}
 
-    const bool piped = childSharesMemory.load() != memoryShared;
-    std::optional<PipePair> reportPipe;
-    if (piped) {
-        reportPipe.emplace();
-        if (int rc = errorPipe(*reportPipe)) return rc;
-    }
-    // The child runs on this, in our frame: we wait in the clone meanwhile.
-    alignas(16) char stack[kStackBytes];
-
+ChildArgs childArgs(const ChildPlan& plan, const RawPlan& raw, SharedReport* report, int errorFd) {
     ChildArgs args{};
-    args.argv = argv.data();
-    args.envp = plan.env.empty() ? environ : envp.data();
-    args.programs = programPtrs.data();
-    args.programCount = programPtrs.size();
-    args.fds = fds.data();
-    args.fdCount = fds.size();
+    args.argv = raw.argv.data();
+    args.envp = plan.env.empty() ? environ : raw.envp.data();
+    args.programs = raw.programPtrs.data();
+    args.programCount = raw.programPtrs.size();
+    args.fds = raw.fds.data();
+    args.fdCount = raw.fds.size();
     args.closeOthers = plan.closeOtherFds;
     args.newSession = plan.newSession;
     args.mask = &plan.mask;
     args.ignored = plan.ignored.data();
     args.ignoredCount = plan.ignored.size();
-    std::vector<ChildArgs::RawLimit> limits;
-    for (const ChildPlan::Limit& l : plan.limits) {
-        rlimit now{};
-        ::getrlimit(l.resource, &now);
-        const std::uint64_t hard = now.rlim_max == RLIM_INFINITY ? ~std::uint64_t{0} : now.rlim_max;
-        limits.push_back({l.resource, {std::min(static_cast<std::uint64_t>(l.soft), hard), hard}});
-    }
-    args.limits = limits.data();
-    args.limitCount = limits.size();
+    args.limits = raw.limits.data();
+    args.limitCount = raw.limits.size();
     args.parent = ownPid();
+    args.report = report;
+    args.errorFd = errorFd;
+    return args;
+}
+
+// Clones the child and returns once it has exec'd or ended: 0 with its pid in
+// `child`, or the clone's errno.
+int cloneChild(ChildArgs& args, int* pidfd, pid_t& child) {
+    // The child runs on this, in our frame: we wait in the clone meanwhile.
+    alignas(16) char stack[kStackBytes];
+    const AllSignalsBlocked blocked;
+    int flags = CLONE_VM | CLONE_VFORK | SIGCHLD;
+    if (pidfd && !pidfdRefused.load()) flags |= CLONE_PIDFD;
+    child = ::clone(childMain, stack + sizeof stack, flags, &args, pidfd);
+    if (child < 0 && errno == EINVAL && (flags & CLONE_PIDFD)) {
+        pidfdRefused.store(true);
+        child = ::clone(childMain, stack + sizeof stack, flags & ~CLONE_PIDFD, &args, pidfd);
+    }
+    return child < 0 ? errno : 0;
+}
+
+// The child's failure, or 0 once it has exec'd. A child that never ran (killed
+// at once) left neither report: its end is seen as any other.
+int childError(const SharedReport& shared, std::optional<PipePair>& reportPipe) {
+    if (shared.ran) return shared.error;
+    return reportPipe ? childReport(reportPipe->readEnd) : 0;
+}
+
+// A child whose start failed has ended: reaped here, its pidfd closed.
+void reapFailedChild(pid_t child, int* pidfd) {
+    if (pidfd && *pidfd >= 0) {
+        ::close(*pidfd);
+        *pidfd = -1;
+    }
+    int status;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace
+
+int spawnBoundChild(const ChildPlan& plan, pid_t& pid, int* pidfd) {
+    if (pidfd) *pidfd = -1;
+    if (plan.argv.empty() || plan.argv[0].empty()) return ENOENT;
+    const RawPlan raw(plan);
+
+    std::optional<PipePair> reportPipe;
+    if (childSharesMemory.load() != memoryShared) {
+        reportPipe.emplace();
+        if (int rc = errorPipe(*reportPipe)) return rc;
+    }
     SharedReport shared;
-    args.report = &shared;
-    args.errorFd = piped ? reportPipe->writeEnd.get() : -1;
+    ChildArgs args = childArgs(plan, raw, &shared, reportPipe ? reportPipe->writeEnd.get() : -1);
 
     pid_t child;
-    {
-        const AllSignalsBlocked blocked;
-        int flags = CLONE_VM | CLONE_VFORK | SIGCHLD;
-        if (pidfd && !pidfdRefused.load()) flags |= CLONE_PIDFD;
-        child = ::clone(childMain, stack + sizeof stack, flags, &args, pidfd);
-        if (child < 0 && errno == EINVAL && (flags & CLONE_PIDFD)) {
-            pidfdRefused.store(true);
-            child = ::clone(childMain, stack + sizeof stack, flags & ~CLONE_PIDFD, &args, pidfd);
-        }
-    }
-    if (child < 0) return errno;
+    if (int rc = cloneChild(args, pidfd, child)) return rc;
     int expected = unknownSharing;
     childSharesMemory.compare_exchange_strong(expected, shared.ran ? memoryShared : memoryCopied);
-    if (piped) reportPipe->writeEnd.close();
-    // A child that never ran (killed at once) left neither report: its end is seen as any other.
-    const int error = shared.ran ? shared.error : piped ? childReport(reportPipe->readEnd) : 0;
-    if (error) {
-        if (pidfd && *pidfd >= 0) {
-            ::close(*pidfd);
-            *pidfd = -1;
-        }
-        int status;
-        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
+    if (reportPipe) reportPipe->writeEnd.close();
+    if (const int error = childError(shared, reportPipe)) {
+        reapFailedChild(child, pidfd);
         return error;
     }
     pid = child;

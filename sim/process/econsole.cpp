@@ -17,6 +17,7 @@
 
 #include "loop/fdwatch.h"
 #include "loop/timerevent.h"
+#include "process/childendnotice.h"
 #include "process/childspawn.h"
 #include "process/exitwatch.h"
 #include "process/killescalation.h"
@@ -176,6 +177,8 @@ void eConsoleAppContainer::Impl::reportExit(int status) {
     std::shared_ptr<Impl> self = shared_from_this();
     exited = true;
     sim::traceEvent("{\"ev\":\"exit\",\"status\":" + std::to_string(status) + "}");
+    // Shown before the handlers run: the player's pause after a track holds the loop still.
+    sim::announceChildEnd();
     owner->appClosed.emit(status);  // may delete the container
     sim::EventLoop::instance().notifyChildExit();
 }

@@ -3,10 +3,13 @@
 // the key list on request (any key closes it), a key turned into a step, and
 // a redraw only when what the screen shows has changed: the widgets and the
 // video plane (the toolkit's change count moved), the status line, the key
-// list, and what the front end adds (the terminal's size).
+// list, and what the front end adds (the terminal's size). A child's end is
+// drawn at once, before the plug-in hears of it: its handler may hold the
+// loop still (the player's pause after a track).
 #include <cstdint>
 #include <string>
 
+#include "process/childendnotice.h"
 #include "screen/frontend.h"
 #include "screen/hoststatus.h"
 #include "screen/keymap.h"
@@ -60,6 +63,10 @@ protected:
     bool keyList_ = false;
 
 private:
+    ChildEndListener childEnds_{[this] {
+        status_.catchUp();
+        update();
+    }};
     std::uint64_t drawnAtChange_ = 0;
     std::string shown_;
 };

@@ -12,7 +12,9 @@
 #include "emessagebox.h"
 #include "posix/dirstream.h"
 #include "posix/pipepair.h"
+#include "process/groupguardian.h"
 #include "screen/tracklength.h"
+#include "services/musicfolder.h"
 #include "toolkit/registry.h"
 
 namespace sim {
@@ -113,6 +115,10 @@ void HostStatus::addLine(std::string line) {
     messageIsKept_ = true;
 }
 
+void HostStatus::catchUp() {
+    if (redirect_) lines_.drain();
+}
+
 void HostStatus::setMessage(const std::string& text) {
     message_ = wholeMessage_ = oneLine(text);
     messageIsKept_ = false;
@@ -143,7 +149,8 @@ StatusView HostStatus::view() const {
     v.wholeMessage = wholeMessage_;
     const std::vector<RunningCommand> running = runningChildren();
     if (running.empty()) {
-        v.playing = "nothing playing";
+        const std::string note = missingMusicFolderNote();
+        v.playing = note.empty() ? "nothing playing" : note;
         return v;
     }
     const RunningCommand& c = running.back();
@@ -194,6 +201,9 @@ std::vector<RunningCommand> runningChildren() {
     std::istringstream(readAll("/proc/uptime")) >> uptime;
     const long ticks = ::sysconf(_SC_CLK_TCK);
     for (long pid : pids) {
+        // The guardian is our child only where we are a subreaper (a test
+        // program): no command the plug-in started.
+        if (pid == guardianPid()) continue;
         const std::string dir = "/proc/" + std::to_string(pid);
         const std::string stat = readAll(dir + "/stat");
         const size_t close = stat.rfind(')');

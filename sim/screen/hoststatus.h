@@ -1,10 +1,10 @@
 #pragma once
 // What the host knows, for the front ends' status line: the decoder command
-// that runs (its file's name, how long it has run and how long its track is)
-// and the last host
-// message: a message box's text, or the last line written on standard error
-// (a command that could not start, a decoder's error output, a warning of the
-// key script).
+// that runs (its file's name, how long it has run and how long its track is),
+// or when none runs, that the music folder the player read is not there; and
+// the last host message: a message box's text, or the last line written on
+// standard error (a command that could not start, a decoder's error output, a
+// warning of the key script).
 //
 // While capturing, standard error is a pipe read from the EventLoop, so that
 // nothing scribbles over a terminal screen; what was written is copied to the
@@ -25,7 +25,9 @@ namespace sim {
 
 // The status line in its parts.
 struct StatusView {
-    std::string playing;       // "▶ vorbis a.ogg  01:12 / 03:05", or "nothing playing"
+    // "▶ vorbis a.ogg  01:12 / 03:05", "nothing playing", or the missing
+    // music folder's note (musicfolder.h)
+    std::string playing;
     double progress = -1;      // how far the track is, 0..1; below 0 when its length is unknown
     std::string message;       // the last host message, or empty, in brief (briefMessage)
     std::string wholeMessage;  // the same as it was written
@@ -45,6 +47,10 @@ public:
     // captured lines that the status line never showed (unless they went there
     // already).
     void stopCapture();
+
+    // Takes in the lines written so far that the loop has not read yet (a
+    // child's last words, forwarded as it ended).
+    void catchUp();
 
     void setMessage(const std::string& text);
     const std::string& message() const { return message_; }

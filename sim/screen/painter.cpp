@@ -130,41 +130,52 @@ void Painter::window(const eWidget& win) {
     verticalGradient(cr_, top, y, kTitleTop, kTitleBottom, 1.0);
     cairo_fill(cr_);
     cairo_restore(cr_);
+    text(cr_, win.getText(), fontSize_, x + 12, top, w - 24, title, kText, Align::Left, true);
+
+    cairo_save(cr_);
+    cairo_rectangle(cr_, x, y, w, h);
+    cairo_clip(cr_);
+    if (auto box = dynamic_cast<const eMessageBox*>(&win)) messageLines(cr_, *box, fontSize_, x, y, w);
+    // As a toolkit clips a child to its window's client area, each is drawn in
+    // the part of its place that lies there: its frame closes inside the window.
+    for (const eWidget* c : win.getChildren()) {
+        if (!c->isVisible()) continue;
+        const double cx = x + c->getPosition().x, cy = y + c->getPosition().y;
+        const double left = std::max(cx, x), upper = std::max(cy, y);
+        const double right = std::min(cx + c->getSize().width, x + w);
+        const double lower = std::min(cy + c->getSize().height, y + h);
+        if (right > left && lower > upper) child(*c, Box{left, upper, right - left, lower - upper});
+    }
+    cairo_restore(cr_);
+    // The border last, so that no child covers it.
     roundedRect(cr_, x + 0.5, top + 0.5, w - 1, h + title - 1, 8);
     setColour(cr_, kButtonEdge);
     cairo_set_line_width(cr_, 1);
     cairo_stroke(cr_);
-    text(cr_, win.getText(), fontSize_, x + 12, top, w - 24, title, kText, Align::Left, true);
-
-    cairo_rectangle(cr_, x, y, w, h);
-    cairo_clip(cr_);
-    if (auto box = dynamic_cast<const eMessageBox*>(&win)) messageLines(cr_, *box, fontSize_, x, y, w);
-    for (const eWidget* c : win.getChildren())
-        if (c->isVisible()) child(*c, x + c->getPosition().x, y + c->getPosition().y);
     cairo_restore(cr_);
 }
 
-void Painter::child(const eWidget& w, double x, double y) {
+void Painter::child(const eWidget& w, const Box& b) {
     cairo_save(cr_);
-    cairo_rectangle(cr_, x, y, w.getSize().width, w.getSize().height);
+    cairo_rectangle(cr_, b.x, b.y, b.w, b.h);
     cairo_clip(cr_);
     if (dynamic_cast<const eTextInputField*>(&w))
-        textField(w, x, y);
+        textField(w, b);
     else if (dynamic_cast<const eCheckbox*>(&w))
-        checkbox(w, x, y);
+        checkbox(w, b);
     else if (dynamic_cast<const eButton*>(&w))
-        button(w, x, y);
+        button(w, b);
     else if (dynamic_cast<const eListBoxBase*>(&w))
-        listBox(w, x, y);
+        listBox(w, b);
     else if (dynamic_cast<const eStatusBar*>(&w))
-        statusBar(w, x, y);
+        statusBar(w, b);
     else
-        label(w, x, y);
+        label(w, b);
     cairo_restore(cr_);
 }
 
-void Painter::button(const eWidget& b, double x, double y) {
-    const double w = b.getSize().width, h = b.getSize().height;
+void Painter::button(const eWidget& b, const Box& area) {
+    const double x = area.x, y = area.y, w = area.w, h = area.h;
     const bool focus = b.hasFocus();
     roundedRect(cr_, x + 1, y + 1, w - 2, h - 2, 5);
     if (focus)
@@ -193,9 +204,10 @@ void Painter::button(const eWidget& b, double x, double y) {
     text(cr_, b.getText(), fontSize_, textX, y, textW, h, focus ? kFocusText : kText, Align::Centre, focus);
 }
 
-void Painter::checkbox(const eWidget& w, double x, double y) {
+void Painter::checkbox(const eWidget& w, const Box& area) {
+    const double x = area.x, y = area.y;
     const auto& box = static_cast<const eCheckbox&>(w);
-    const double h = w.getSize().height, width = w.getSize().width;
+    const double h = area.h, width = area.w;
     const bool focus = w.hasFocus();
     if (focus) {
         roundedRect(cr_, x + 1, y + 1, width - 2, h - 2, 5);
@@ -227,9 +239,10 @@ void Painter::checkbox(const eWidget& w, double x, double y) {
     text(cr_, w.getText(), fontSize_, bx + s + 10, y, width - s - 26, h, kText);
 }
 
-void Painter::textField(const eWidget& w, double x, double y) {
+void Painter::textField(const eWidget& w, const Box& area) {
+    const double x = area.x, y = area.y;
     const auto& field = static_cast<const eTextInputField&>(w);
-    const double h = w.getSize().height, width = w.getSize().width;
+    const double h = area.h, width = area.w;
     const bool focus = w.hasFocus(), editing = field.isEditing();
     cairo_rectangle(cr_, x + 1, y + 1, width - 2, h - 2);
     setColour(cr_, editing ? rgb(250, 250, 244) : kWell);
@@ -267,9 +280,10 @@ void Painter::textField(const eWidget& w, double x, double y) {
     cairo_restore(cr_);
 }
 
-void Painter::listBox(const eWidget& w, double x, double y) {
+void Painter::listBox(const eWidget& w, const Box& area) {
+    const double x = area.x, y = area.y;
     const auto& list = static_cast<const eListBoxBase&>(w);
-    const double width = w.getSize().width, h = w.getSize().height;
+    const double width = area.w, h = area.h;
     const bool focus = w.hasFocus();
     cairo_rectangle(cr_, x, y, width, h);
     setColour(cr_, kWell);
@@ -311,8 +325,8 @@ void Painter::listBox(const eWidget& w, double x, double y) {
     }
 }
 
-void Painter::statusBar(const eWidget& w, double x, double y) {
-    const double width = w.getSize().width, h = w.getSize().height;
+void Painter::statusBar(const eWidget& w, const Box& area) {
+    const double x = area.x, y = area.y, width = area.w, h = area.h;
     cairo_rectangle(cr_, x, y, width, h);
     cairo_set_source_rgba(cr_, 0, 0, 0, 0.45);
     cairo_fill(cr_);
@@ -322,8 +336,9 @@ void Painter::statusBar(const eWidget& w, double x, double y) {
     text(cr_, statusText(&w), fontSize_, x + 8, y, width - 16, h, kDimText);
 }
 
-void Painter::label(const eWidget& w, double x, double y) {
-    text(cr_, w.getText(), fontSize_, x + 4, y, w.getSize().width - 8, w.getSize().height, kText);
+void Painter::label(const eWidget& w, const Box& area) {
+    const double x = area.x, y = area.y;
+    text(cr_, w.getText(), fontSize_, x + 4, y, area.w - 8, area.h, kText);
 }
 
 }  // namespace sim

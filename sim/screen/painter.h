@@ -21,13 +21,18 @@ public:
     void window(const eWidget& window);
 
 private:
-    void child(const eWidget& w, double x, double y);
-    void button(const eWidget& w, double x, double y);
-    void checkbox(const eWidget& w, double x, double y);
-    void textField(const eWidget& w, double x, double y);
-    void listBox(const eWidget& w, double x, double y);
-    void statusBar(const eWidget& w, double x, double y);
-    void label(const eWidget& w, double x, double y);
+    // Where a child is drawn on the screen: the part of its place that lies in
+    // its window's client area.
+    struct Box {
+        double x, y, w, h;
+    };
+    void child(const eWidget& w, const Box& area);
+    void button(const eWidget& w, const Box& area);
+    void checkbox(const eWidget& w, const Box& area);
+    void textField(const eWidget& w, const Box& area);
+    void listBox(const eWidget& w, const Box& area);
+    void statusBar(const eWidget& w, const Box& area);
+    void label(const eWidget& w, const Box& area);
 
     cairo_t* cr_;
     int fontSize_;

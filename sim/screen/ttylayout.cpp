@@ -49,10 +49,10 @@ public:
 private:
     int col(double x) const { return static_cast<int>(x * g_.cols() / kScreenWidth); }
     int row(double y) const { return static_cast<int>(y * screenRows_ / kScreenHeight); }
-    // Where a window lies, for its children: its title row, its right edge,
-    // and the rows it gained beyond its contents (its list's).
+    // Where a window lies, for its children: its title row, its left and right
+    // edges, and the rows it gained beyond its contents (its list's).
     struct WindowRows {
-        int title, right, gained;
+        int title, left, right, gained;
     };
     void child(const eWidget& w, int wx, int r, int rows, const WindowRows& window);
     void textField(const eTextInputField& field, int r, int c, int width);
@@ -112,7 +112,7 @@ void Layout::window(const eWidget& w) {
     g_.put(top, left + 1, w.getText(), right - left - 2, Look::Title);
     for (size_t i = 0; i < message.size(); ++i)
         g_.put(top + 2 + static_cast<int>(i), left + 2, message[i], right - left - 4, Look::Window);
-    const WindowRows rows{top, right, height - natural};
+    const WindowRows rows{top, left, right, height - natural};
     for (const eWidget* c : w.getChildren())
         if (c->isVisible())
             child(*c, w.getPosition().x, top + 2 + rowOfTop[c->getPosition().y], rowsOf(c), rows);
@@ -120,8 +120,11 @@ void Layout::window(const eWidget& w) {
 
 void Layout::child(const eWidget& w, int wx, int r, int rows, const WindowRows& window) {
     const double x = wx + w.getPosition().x;
-    const int c = col(x);
-    const int width = std::max(1, col(x + w.getSize().width) - c);
+    // Within the window's columns, as the drawn screen clips a child to its
+    // window's client area.
+    const int c = std::max(col(x), window.left);
+    const int width = std::min(std::max(1, col(x + w.getSize().width) - c), window.right - c);
+    if (width <= 0) return;
     const Look own = w.hasFocus() ? Look::Focus : Look::Window;
     if (auto field = dynamic_cast<const eTextInputField*>(&w)) {
         textField(*field, r, c, width);

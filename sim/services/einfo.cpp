@@ -2,7 +2,8 @@
 //
 // The file is read as bytes, in blocks, and scanned line by line; the scan
 // stops at the first exact match. Lines without "=" are ignored; NUL bytes and
-// other binary content are just bytes of a line.
+// other binary content are just bytes of a line. The `path` read from the
+// settings file is noted for the status line (musicfolder.h).
 #include "einfo.h"
 
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include <cstring>
 
 #include "posix/uniquefd.h"
+#include "services/musicfolder.h"
 
 namespace {
 
@@ -64,10 +66,7 @@ private:
     eString value_;
 };
 
-}  // namespace
-
-eString getInfo(const char* file, const char* key) {
-    if (!file || !key) return eString();
+eString lookUp(const char* file, const char* key) {
     // O_NONBLOCK: a FIFO must not hang the GUI thread; regular files ignore it.
     sim::UniqueFd fd(::open(file, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd) return eString();
@@ -94,4 +93,13 @@ eString getInfo(const char* file, const char* key) {
     }
     if (!pending.empty()) lookup.offer(pending.data(), pending.size());  // a last line without a line feed
     return std::move(lookup.value());
+}
+
+}  // namespace
+
+eString getInfo(const char* file, const char* key) {
+    if (!file || !key) return eString();
+    eString value = lookUp(file, key);
+    sim::noteSettingsLookup(file, key, value);
+    return value;
 }

@@ -4,6 +4,7 @@
 #include "loop/eventloop.h"
 #include "process/orphanreaper.h"
 #include "services/decoderstart.h"
+#include "services/musicfolder.h"
 #include "services/trace.h"
 #include "toolkit/skin.h"
 
@@ -20,6 +21,7 @@ void resetServices() {
     Decoder::parms = kStartDecoderParameters;
     fbClass::getInstance()->unlock();
     reapOrphansNow();
+    forgetMusicFolder();
 }
 
 void resetEventLoop() {

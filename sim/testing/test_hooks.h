@@ -13,7 +13,8 @@ namespace sim {
 void resetToolkit();
 
 // The services back to their start: decoder parameters as at power-on,
-// framebuffer unlocked, every group of a deleted container killed and its child reaped.
+// framebuffer unlocked, no music folder read yet, every group of a deleted
+// container killed and its child reaped.
 void resetServices();
 
 // Drops every timer, watch, posted call and the idle handler; the timer and

@@ -1,18 +1,28 @@
 // The host status line: the command that plays, by the name it was started
-// with; its messages: the last line written on standard error shows; when
-// capturing ends, only the lines it never showed are written on.
+// with, and its end at once; a missing music folder; its messages: the last
+// line written on standard error shows; when capturing ends, only the lines
+// it never showed are written on.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "childrun.h"
+#include "econsole.h"
+#include "einfo.h"
 #include "hosttest.h"
 #include "loop.h"
+#include "loop/eventloop.h"
+#include "plugin.h"
 #include "posix/pipepair.h"
 #include "posix/stderrredirect.h"
+#include "screen/drawnfrontend.h"
 #include "screen/hoststatus.h"
+#include "screen_fixture.h"
+#include "script/keyscript.h"
 #include "temproot.h"
 
 namespace {
@@ -100,6 +110,115 @@ TEST(RunningCommand, IsNamedByTheCommandStartedNotItsInterpreter) {
                 if (c.file == "Track one.ogg") seen = c.program;
         EXPECT_EQ(seen, "vorbis") << shebang;
     }
+}
+
+// What a front end drew: the status line each time it drew the screen.
+class RecordingFrontEnd : public sim::DrawnFrontEnd {
+public:
+    bool start(sim::KeyScript&, std::string*) override { return status_.captureStderr(false); }
+    void stop() override { status_.stopCapture(); }
+    void redraw() { update(); }
+    std::vector<sim::StatusView> drawn;
+
+private:
+    bool drawable() const override { return true; }
+    void draw() override {
+        drawn.push_back(status_.view());
+        status_.markShown();
+    }
+};
+
+// A child's end is drawn before its exit handler runs, since the player's
+// handler holds the loop still for a second after each track; the line it
+// wrote last comes with it.
+TEST_F(HostStatusTest, AChildsEndIsDrawnBeforeItsHandlerRuns) {
+    const struct {
+        const char* name;
+        const char* command;
+        bool stopped;  // runs until killed
+        const char* message;
+    } cases[] = {
+        {"stopped", "sleep 30", true, ""},
+        {"failed", "sh -c 'echo \"vorbis: /gone/a.ogg: not an Ogg Vorbis stream\" >&2; exit 1'", false,
+         "not an Ogg Vorbis stream: a.ogg (vorbis)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingFrontEnd screen;
+        sim::KeyScript script;
+        ASSERT_TRUE(screen.start(script, nullptr));
+        std::optional<sim::StatusView> atHandler;
+        eConsoleAppContainer child{eString(c.command)};
+        child.appClosed.connect([&](int) { atHandler = screen.drawn.back(); });
+        if (c.stopped) {
+            ASSERT_TRUE(testing_support::runLoopUntil([&] {
+                screen.redraw();
+                return screen.drawn.back().playing.rfind("\u25B6 sleep", 0) == 0;
+            }));
+            child.kill();
+        } else {
+            // Ended before the loop runs: its line is still in the pipes then.
+            ASSERT_TRUE(screen_tests::goneWithin(child.getPid(), 5));
+        }
+        ASSERT_TRUE(testing_support::runLoopUntil([&] { return atHandler.has_value(); }));
+        EXPECT_EQ(atHandler->playing, "nothing playing");
+        EXPECT_EQ(atHandler->message, c.message);
+        screen.stop();
+    }
+}
+
+// The music folder the player reads, from its settings file: named while
+// nothing plays where it is not a folder; a lookup elsewhere changes nothing.
+TEST_F(HostStatusTest, AMissingMusicFolderIsNamedWhileNothingPlays) {
+    testing_support::TempRoot root;
+    const std::string music = root.mkdirs("music");
+    const std::string file = root.write("/music/a.ogg", "x");
+    const std::string dump = root.write("/tmp/.vorbistemp", "path=" + root.path("/elsewhere") + "\n");
+    const struct {
+        std::string path, playing;
+    } cases[] = {
+        {music, "nothing playing"},
+        {root.path("/gone"), "no music folder (Setup changes it): " + root.path("/gone")},
+        {file, "no music folder (Setup changes it): " + file},
+        {"", "no music folder is set (Setup sets it)"},
+        {music + "/", "nothing playing"},
+    };
+    sim::HostStatus status;
+    EXPECT_EQ(status.view().playing, "nothing playing") << "before the player read its settings";
+    for (const auto& c : cases) {
+        root.writeSettings("0", "0", c.path);
+        EXPECT_EQ(getInfo(root.settingsFile().c_str(), "path"), c.path);
+        EXPECT_EQ(getInfo(dump.c_str(), "path"), root.path("/elsewhere"));
+        EXPECT_EQ(status.view().playing, c.playing) << c.path;
+    }
+    // The copy that a cut-short save kept, read where the file cannot be put back.
+    const std::string kept =
+        root.write("/var/qelbar/config/rodere_varoer.conf.kept", "path=" + root.path("/kept") + "\n");
+    EXPECT_EQ(getInfo(kept.c_str(), "path"), root.path("/kept"));
+    EXPECT_EQ(status.view().playing, "no music folder (Setup changes it): " + root.path("/kept"));
+}
+
+// The player on a folder that is not there: the status line says so until
+// Setup names one that is.
+TEST_F(HostStatusTest, TheMissingFoldersNoteGoesOnceSetupNamesOne) {
+    const screen_tests::BoxRoot box({});
+    const testing_support::TempRoot& root = box.root;
+    root.writeSettings("0", "0", root.path("/mus"));
+    sim::HostStatus status;
+    std::vector<std::string> seen;
+    sim::KeyScript script;
+    const auto look = [&] { script.add([&] { seen.push_back(status.view().playing); }); };
+    look();
+    // Setup, editing its path field: "ic" makes it the music folder; green saves.
+    script.addSteps("right,right,right,ok,ok,text:ic,ok,green");
+    look();
+    script.addSteps("exit");
+    script.finishInput();
+    script.install();
+    EXPECT_EQ(plugin_exec(nullptr), 0);
+    sim::EventLoop::instance().setIdleHandler(nullptr);
+    EXPECT_EQ(seen, (std::vector<std::string>{"no music folder (Setup changes it): " + root.path("/mus"),
+                                              "nothing playing"}));
 }
 
 }  // namespace
