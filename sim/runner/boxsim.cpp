@@ -2,7 +2,7 @@
 //
 //   boxsim [--root DIR] [--fontsize N] [--trace FILE] [--keys SCRIPT]
 //          [--frontend tty|sdl|headless] [--snapshot FILE.png] PLUGIN.so
-//   boxsim --version
+//   boxsim --help | --version
 //
 // Loads PLUGIN.so with dlopen (its toolkit symbols resolve to this program's,
 // exported with ENABLE_EXPORTS), calls plugin_exec and exits with its result.
@@ -40,8 +40,7 @@ constexpr int kScriptEnded = 3;
 
 constexpr char kUsage[] =
     "usage: boxsim [--root DIR] [--fontsize N] [--trace FILE] [--keys SCRIPT] PLUGIN.so\n"
-    "              [--frontend tty|sdl|headless] [--snapshot FILE.png] [--help]\n"
-    "       boxsim --version\n";
+    "              [--frontend tty|sdl|headless] [--snapshot FILE.png] [--help] [--version]\n";
 
 constexpr char kHelpOptions[] =
     "Runs a plug-in of the box on the stand-in host.\n"
