@@ -2,6 +2,7 @@
 //
 //   boxsim [--root DIR] [--fontsize N] [--trace FILE] [--keys SCRIPT]
 //          [--frontend tty|sdl|headless] [--snapshot FILE.png] PLUGIN.so
+//   boxsim --help | --version
 //
 // Loads PLUGIN.so with dlopen (its toolkit symbols resolve to this program's,
 // exported with ENABLE_EXPORTS), calls plugin_exec and exits with its result.
@@ -25,6 +26,7 @@
 #include "process/fatalsignals.h"
 #include "process/groupguardian.h"
 #include "process/killescalation.h"
+#include "runner/version.h"
 #include "screen/frontend.h"
 #include "screen/render.h"
 #include "script/keyscript.h"
@@ -38,7 +40,7 @@ constexpr int kScriptEnded = 3;
 
 constexpr char kUsage[] =
     "usage: boxsim [--root DIR] [--fontsize N] [--trace FILE] [--keys SCRIPT] PLUGIN.so\n"
-    "              [--frontend tty|sdl|headless] [--snapshot FILE.png] [--help]\n";
+    "              [--frontend tty|sdl|headless] [--snapshot FILE.png] [--help] [--version]\n";
 
 constexpr char kHelpOptions[] =
     "Runs a plug-in of the box on the stand-in host.\n"
@@ -50,6 +52,7 @@ constexpr char kHelpOptions[] =
     "  --frontend KIND     tty (the default on a terminal), sdl (a window) or headless\n"
     "  --snapshot FILE.png the drawn screen when the key script has run out\n"
     "  --help              this text\n"
+    "  --version           boxsim's version and the commit it was built from\n"
     "\n"
     "Steps (--keys, or one a line on standard input when headless):\n";
 
@@ -140,6 +143,9 @@ Options parseOptions(int argc, char** argv) {
         else if (arg == "--help") {
             std::fputs(kUsage, stdout);
             std::fputs(helpText().c_str(), stdout);
+            std::exit(0);
+        } else if (arg == "--version") {
+            std::fputs(sim::versionText().c_str(), stdout);
             std::exit(0);
         } else if (arg.size() > 1 && arg[0] == '-')
             usage("unknown option " + arg);

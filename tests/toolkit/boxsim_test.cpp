@@ -54,3 +54,26 @@ TEST(BoxsimTest, RefusesWhatItCannotRunWithStatusTwo) {
         }
     }
 }
+
+// --version names the project's version and the commit the source tree is at,
+// with "uncommitted changes" after it when the tree held any; outside a git
+// checkout it says the commit is unknown. Whether the tree holds changes now
+// is not checked: a file edited after the build is no fault of boxsim.
+TEST(BoxsimTest, VersionNamesTheProjectsVersionAndTheCommit) {
+    testing_support::TempRoot root;
+    // An empty prefix first: the tree is a checkout of its own, not a folder in another.
+    const testing_support::RunResult head = testing_support::run(
+        {"git", "-C", SOURCE_DIR, "rev-parse", "--show-prefix", "--verify", "HEAD"}, root.path("/git"), 30);
+    const testing_support::RunResult o =
+        testing_support::run({BOXSIM_PATH, "--version"}, root.path("/boxsim"), 30);
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    const std::string start = std::string("boxsim ") + PROJECT_VERSION;
+    if (head.exitCode != 0 || head.out[0] != '\n') {
+        EXPECT_EQ(o.out, start + ", built outside a git checkout (commit unknown)\n");
+        return;
+    }
+    const std::string commit =
+        start + ", built from commit " + head.out.substr(1, head.out.find('\n', 1) - 1);
+    EXPECT_TRUE(o.out == commit + "\n" || o.out == commit + " with uncommitted changes\n") << o.out;
+}
