@@ -35,6 +35,7 @@ namespace {
 
 constexpr int kNotStarted = 2;  // a wrong command line, or what the run needs is not there
 constexpr int kScriptEnded = 3;
+constexpr int kSnapshotFailed = 4;  // the plug-in returned 0, but a picture asked for is missing
 
 constexpr char kUsage[] =
     "usage: boxsim [--root DIR] [--fontsize N] [--trace FILE] [--keys SCRIPT] PLUGIN.so\n"
@@ -68,6 +69,7 @@ constexpr char kHelpSteps[] =
     "  3                   the key script ran out before the plug-in returned, or the terminal or\n"
     "                      window was closed (or Ctrl-C pressed in it), or the window's X display\n"
     "                      was lost\n"
+    "  4                   the plug-in returned 0, but a snapshot could not be written\n"
     "  128+N               ended by signal N (SIGINT, SIGTERM, SIGHUP), as the shell shows it\n";
 
 // The help, the remote's key names as the key script reads them.
@@ -168,11 +170,16 @@ void checkSteps(const std::string& keys) {
             cannotRun("unknown key-script step \"" + step + "\" in --keys", "boxsim --help lists the steps");
 }
 
+// A snapshot that fails does not stop the run (the plug-in still gets the
+// steps after it), but boxsim's status says so at the end.
+bool snapshotFailed = false;
+
 void snapshot(const std::string& path) {
     std::string error;
     if (path.empty()) return;
-    if (!sim::writeSnapshot(path, &error))
-        std::fprintf(stderr, "boxsim: cannot write snapshot %s: %s\n", path.c_str(), error.c_str());
+    if (sim::writeSnapshot(path, &error)) return;
+    snapshotFailed = true;
+    std::fprintf(stderr, "boxsim: cannot write snapshot %s: %s\n", path.c_str(), error.c_str());
 }
 
 // The front end that shows the screen, if any; boxsim ends through endBoxsim.
@@ -323,8 +330,12 @@ int main(int argc, char** argv) {
     const int result = entry(nullptr);
     if (snapshotDue) snapshot(o.snapshot);
     if (frontEnd) frontEnd->stop();
-    sayWhyItEnded("the plug-in returned " + std::to_string(result));
+    const bool pictureMissing = result == 0 && snapshotFailed;
+    sayWhyItEnded("the plug-in returned " + std::to_string(result) +
+                  (pictureMissing ? ", but a snapshot could not be written (status " +
+                                        std::to_string(kSnapshotFailed) + ")"
+                                  : ""));
     sim::endAllChildGroups();
     std::fflush(nullptr);
-    return result;
+    return pictureMissing ? kSnapshotFailed : result;
 }
