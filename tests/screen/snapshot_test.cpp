@@ -249,7 +249,8 @@ TEST(Snapshot, OneThatCannotBeWrittenIsNamedWithItsCauseAndFailsTheRun) {
             std::printf("skipped: %s is not on this machine\n", c.path.c_str());
             continue;
         }
-        const std::string said = "boxsim: cannot write snapshot " + c.path + ": " + c.cause + "\n";
+        const std::string said =
+            "boxsim: cannot write the snapshot (" + std::string(c.cause) + "): " + c.path + "\n";
         struct Run {
             const char* name;
             std::vector<std::string> args;
