@@ -5,16 +5,20 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <cstdio>
 #include <optional>
+#include <sstream>
+#include <vector>
 
 #include "loop/fdwatch.h"
 #include "loop/timerevent.h"
+#include "posix/stderrcapture.h"
 #include "screen/drawnfrontend.h"
 #include "screen/hoststatus.h"
 #include "screen/keymap.h"
 #include "screen/keytable.h"
 #include "screen/render.h"
+#include "screen/sdl/videodrivers.h"
 #include "screen/sdl/xwatch.h"
 #include "screen/textlayout.h"
 #include "script/keyscript.h"
@@ -81,6 +85,7 @@ public:
 private:
     bool drawable() const override { return window_ != nullptr; }
     void draw() override;
+    bool openWindow(std::string* error);
     void tick();
     void handle(const SDL_Event& e);
 
@@ -93,15 +98,17 @@ private:
     CPtr<cairo_surface_t, cairo_surface_destroy> canvas_;
 };
 
-bool SdlFrontEnd::start(KeyScript& script, std::string* error) {
-    // Without a display SDL would pick a driver that draws nowhere, and boxsim
-    // would wait for keys from a window nobody sees.
-    const char* x = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((!x || !*x) && (!wayland || !*wayland) && !std::getenv("SDL_VIDEODRIVER")) {
-        *error = "no display to open a window on (DISPLAY is not set)";
+// A display that does not answer within this keeps boxsim from starting.
+constexpr auto kDisplayLimit = std::chrono::seconds(5);
+
+bool SdlFrontEnd::openWindow(std::string* error) {
+    const VideoDrivers drivers = chooseVideoDrivers(kDisplayLimit);
+    if (drivers.list.empty()) {
+        *error = drivers.error;
         return false;
     }
+    // Over SDL_VIDEODRIVER too: a driver whose display failed is left out.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.list.c_str(), SDL_HINT_OVERRIDE);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // boxsim's signals stay boxsim's
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     // Cairo draws the picture; the window needs no GL driver to show it. With
@@ -110,7 +117,8 @@ bool SdlFrontEnd::start(KeyScript& script, std::string* error) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        *error = std::string("cannot open a window: ") + SDL_GetError();
+        const std::string also = drivers.passedOver.empty() ? "" : drivers.passedOver + ", nor ";
+        *error = "cannot open " + also + windowPlace(drivers.list) + "\nSDL said: " + SDL_GetError();
         return false;
     }
     sdlUp_ = true;
@@ -123,10 +131,28 @@ bool SdlFrontEnd::start(KeyScript& script, std::string* error) {
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                      kScreenWidth, kCanvasHeight);
     if (!texture_) {
-        *error = std::string("cannot open a window: ") + SDL_GetError();
+        *error = "cannot open a window on " + windowPlace(drivers.list) + "\nSDL said: " + SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+bool SdlFrontEnd::start(KeyScript& script, std::string* error) {
+    // SDL and the display libraries under it say what went wrong in lines of
+    // their own ("error: XDG_RUNTIME_DIR is invalid ..."): kept, and shown
+    // with the word of where they come from.
+    StderrCapture librariesSaid;
+    const bool opened = openWindow(error);
+    std::vector<std::string> said;
+    std::istringstream lines(librariesSaid.finish());
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) said.push_back("the window's libraries said: " + line);
+    if (!opened) {
+        for (const std::string& line : said) *error += "\n" + line;
         stop();
         return false;
     }
+    for (const std::string& line : said) std::fprintf(stderr, "boxsim: %s\n", line.c_str());
     watchXConnection(window_, [this](const std::string& why) { tellClosed(why); });
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_StartTextInput();
