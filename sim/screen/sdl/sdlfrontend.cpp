@@ -15,8 +15,8 @@
 #include "posix/stderrcapture.h"
 #include "screen/drawnfrontend.h"
 #include "screen/hoststatus.h"
+#include "screen/keylistpanel.h"
 #include "screen/keymap.h"
-#include "screen/keytable.h"
 #include "screen/render.h"
 #include "screen/sdl/videodrivers.h"
 #include "screen/sdl/xwatch.h"
@@ -30,43 +30,11 @@ constexpr auto kTick = std::chrono::milliseconds(30);
 constexpr int kStatusHeight = 28;
 constexpr int kCanvasHeight = kScreenHeight + kStatusHeight;
 
-// Text at (x, y), `w` wide: one line cut with "…", or wrapped at words.
-// Returns the height it took.
-int drawText(cairo_t* cr, const std::string& s, double x, double y, double w, int px, bool bold = false,
-             bool wrap = false) {
-    Layout layout = textLayout(cr, s, px, w, bold, wrap);
-    cairo_move_to(cr, x, y);
-    pango_cairo_show_layout(cr, layout.get());
-    int tw = 0, th = 0;
-    pango_layout_get_pixel_size(layout.get(), &tw, &th);
-    return th;
-}
-
-// The key list as a table: each cell wrapped in its column, each row as high
-// as its highest cell (keytable.h).
-void drawKeyTable(cairo_t* cr, double x, double y, double width) {
-    constexpr int kPx = 13;
-    const double columns[] = {0, 90, 170, 170 + (width - 170) / 2, width};
-    const auto row = [&](const char* const(&cells)[4], bool bold) {
-        int height = 0;
-        for (int i = 0; i < 4; ++i)
-            height = std::max(height, drawText(cr, cells[i], x + columns[i], y,
-                                               columns[i + 1] - columns[i] - 8, kPx, bold, true));
-        y += height + 5;
-    };
-    y += drawText(cr, "Keys (the box's remote)", x, y, width, kPx + 2, true) + 10;
-    row({"Key", "Remote", "In the player", "In the setup dialog"}, true);
-    for (const KeyRow& r : keyTable()) row({r.keyboard, r.remote, r.player, r.setup}, false);
-    y += 6;
-    for (const std::string& note : keyTableNotes())
-        y += drawText(cr, note, x, y, width, kPx, false, true) + 2;
-}
-
 // The status line under the screen, with a thin bar of the track's progress.
 void drawStatus(cairo_t* cr, const StatusView& view) {
     cairo_set_source_rgb(cr, 0.85, 0.87, 0.90);
     const std::string line = view.message.empty() ? view.playing : view.playing + "  |  " + view.message;
-    drawText(cr, line, 8, kScreenHeight + 5, kScreenWidth - 16, 14);
+    showText(cr, line, 8, kScreenHeight + 5, kScreenWidth - 16, 14);
     if (view.progress < 0) return;
     cairo_rectangle(cr, 0, kCanvasHeight - 3, kScreenWidth, 3);
     cairo_set_source_rgb(cr, 0.25, 0.26, 0.30);
@@ -275,14 +243,13 @@ void SdlFrontEnd::draw() {
         cairo_rectangle(cr.get(), 0, kScreenHeight, kScreenWidth, kStatusHeight);
         cairo_set_source_rgb(cr.get(), 0.08, 0.08, 0.10);
         cairo_fill(cr.get());
-        drawStatus(cr.get(), status_.view());
-        status_.markShown();
+        const StatusView view = status_.view();
+        drawStatus(cr.get(), view);
         if (keyList_) {
-            cairo_rectangle(cr.get(), 60, 50, 600, 470);
-            cairo_set_source_rgba(cr.get(), 0.95, 0.95, 0.92, 0.97);
-            cairo_fill(cr.get());
-            cairo_set_source_rgb(cr.get(), 0.1, 0.1, 0.12);
-            drawKeyTable(cr.get(), 80, 66, 560);
+            drawKeyListPanel(cr.get(), view.wholeMessage);
+            status_.markWholeShown();
+        } else {
+            status_.markShown();
         }
         cairo_surface_flush(canvas_.get());
     }
