@@ -235,11 +235,16 @@ TEST(SdlFrontEnd, ADisplayTheWindowCannotOpenOnIsRefused) {
         ASSERT_FALSE(said.empty());
         EXPECT_EQ(said[0], c.firstLine) << r.err;
         EXPECT_LE(said[0].size(), 80u);
+        // A library's line never comes alone ("error: XDG_RUNTIME_DIR is
+        // invalid ...", as libwayland writes it).
+        const std::string marked = "  the window's libraries said: ";
         bool libraryLine = false;
         for (size_t i = 1; i < said.size(); ++i) {
-            EXPECT_EQ(said[i].rfind("  ", 0), 0u) << "a line of its own: " << said[i];
-            if (said[i].rfind("  the window's libraries said: ", 0) == 0)
-                libraryLine = c.librariesSaid && said[i].find(c.librariesSaid) != std::string::npos;
+            if (said[i].rfind("error: ", 0) == 0 || said[i].find("XDG_RUNTIME_DIR") != std::string::npos) {
+                EXPECT_EQ(said[i].rfind(marked, 0), 0u) << "unmarked: " << said[i];
+            }
+            libraryLine = libraryLine || (c.librariesSaid && said[i].rfind(marked, 0) == 0 &&
+                                          said[i].find(c.librariesSaid) != std::string::npos);
         }
         EXPECT_EQ(libraryLine, c.librariesSaid != nullptr) << r.err;
         EXPECT_NE(r.err.find("try --frontend tty or headless"), std::string::npos) << r.err;
