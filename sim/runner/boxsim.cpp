@@ -90,7 +90,7 @@ std::string helpText() {
     std::exit(kNotStarted);
 }
 
-constexpr size_t kColumns = 80;  // the help's and the refusals' first lines fit a terminal's width
+constexpr size_t kColumns = 80;  // a terminal's width: past it, what to do goes on a line of its own
 
 // Anything else that keeps the plug-in from running: what failed and why on
 // the first line, a path it names last, so that a long one pushes no cause
