@@ -111,13 +111,13 @@ bool SdlFrontEnd::start(KeyScript& script, std::string* error) {
     // with the word of where they come from.
     StderrCapture librariesSaid;
     const bool opened = openWindow(error);
+    if (!opened) stop();  // SDL's teardown may have a word too
     std::vector<std::string> said;
     std::istringstream lines(librariesSaid.finish());
     for (std::string line; std::getline(lines, line);)
         if (!line.empty()) said.push_back("the window's libraries said: " + line);
     if (!opened) {
         for (const std::string& line : said) *error += "\n" + line;
-        stop();
         return false;
     }
     for (const std::string& line : said) std::fprintf(stderr, "boxsim: %s\n", line.c_str());
