@@ -5,7 +5,8 @@
 //   boxsim --help | --version
 //
 // Loads PLUGIN.so with dlopen (its toolkit symbols resolve to this program's,
-// exported with ENABLE_EXPORTS), calls plugin_exec and exits with its result.
+// exported with ENABLE_EXPORTS), calls plugin_exec and exits with its result
+// (4 in place of a 0 when a snapshot could not be written).
 // Headless, the key script comes from --keys (comma-separated) or, without it,
 // from standard input, one step a line as the lines arrive. The tty and sdl
 // front ends show the drawn screen and take keys from the keyboard, after the
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "loop/signalwatch.h"
@@ -37,19 +39,22 @@ namespace {
 
 constexpr int kNotStarted = 2;  // a wrong command line, or what the run needs is not there
 constexpr int kScriptEnded = 3;
+constexpr int kSnapshotFailed = 4;  // the plug-in returned 0, but a picture asked for is missing
 
+// Each line fits an 80-column terminal; an option is one line of its own.
 constexpr char kUsage[] =
-    "usage: boxsim [--root DIR] [--fontsize N] [--trace FILE] [--keys SCRIPT] PLUGIN.so\n"
-    "              [--frontend tty|sdl|headless] [--snapshot FILE.png] [--help] [--version]\n";
+    "usage: boxsim [--root DIR] [--fontsize N] [--trace FILE] [--keys SCRIPT]\n"
+    "              [--frontend tty|sdl|headless] [--snapshot FILE.png]\n"
+    "              [--help] [--version] PLUGIN.so\n";
 
 constexpr char kHelpOptions[] =
     "Runs a plug-in of the box on the stand-in host.\n"
     "\n"
     "  --root DIR          the box's / for the plug-in's fixed paths\n"
     "  --fontsize N        the skin's font size (default 20)\n"
-    "  --trace FILE        append every host-service call to FILE, one JSON line each\n"
+    "  --trace FILE        append each host-service call to FILE, a JSON line each\n"
     "  --keys SCRIPT       comma-separated steps, checked before anything runs\n"
-    "  --frontend KIND     tty (the default on a terminal), sdl (a window) or headless\n"
+    "  --frontend KIND     tty (default on a terminal), sdl (a window) or headless\n"
     "  --snapshot FILE.png the drawn screen when the key script has run out\n"
     "  --help              this text\n"
     "  --version           boxsim's version and the commit it was built from\n"
@@ -57,7 +62,7 @@ constexpr char kHelpOptions[] =
     "Steps (--keys, or one a line on standard input when headless):\n";
 
 constexpr char kHelpSteps[] =
-    "                      the remote's keys; backspace deletes before the edit cursor\n"
+    "                      the remote's keys; backspace deletes before the cursor\n"
     "  text:CHARS          type CHARS into the focused text field\n"
     "  sleep:MS            let MS milliseconds pass\n"
     "  wait:exit           wait until the next child process has ended\n"
@@ -67,11 +72,15 @@ constexpr char kHelpSteps[] =
     "\n"
     "Exit status:\n"
     "  N                   the plug-in's result (plugin_exec returns 0)\n"
-    "  2                   a wrong option or step, a plug-in that does not load, no terminal or display\n"
-    "  3                   the key script ran out before the plug-in returned, or the terminal or\n"
-    "                      window was closed (or Ctrl-C pressed in it), or the window's X display\n"
-    "                      was lost\n"
-    "  128+N               ended by signal N (SIGINT, SIGTERM, SIGHUP), as the shell shows it\n";
+    "  2                   a wrong option or step, a plug-in that does not load,\n"
+    "                      no terminal, or no display that the window opens on\n"
+    "  3                   the key script ran out before the plug-in returned, the\n"
+    "                      terminal or window was closed (or Ctrl-C pressed in it),\n"
+    "                      or the window's X display was lost\n"
+    "  4                   the plug-in returned 0, but a snapshot could not be\n"
+    "                      written\n"
+    "  128+N               ended by signal N (SIGINT, SIGTERM, SIGHUP), as the\n"
+    "                      shell shows it\n";
 
 // The help, the remote's key names as the key script reads them.
 std::string helpText() {
@@ -84,10 +93,22 @@ std::string helpText() {
     std::exit(kNotStarted);
 }
 
-// Anything else that keeps the plug-in from running: one line, what failed
-// and what to do about it.
+constexpr size_t kColumns = 80;  // a terminal's width: past it, what to do goes on a line of its own
+
+// Anything else that keeps the plug-in from running: what failed and why on
+// the first line, a path it names last, so that a long one pushes no cause
+// out of sight; then what to do about it, on that line where the two fit a
+// terminal's width, else on its own; then any lines more that `what` brings
+// (what a library said).
 [[noreturn]] void cannotRun(const std::string& what, const std::string& remedy) {
-    std::fprintf(stderr, "boxsim: %s; %s\n", what.c_str(), remedy.c_str());
+    const size_t end = what.find('\n');
+    const std::string reason = what.substr(0, end),
+                      more = end == std::string::npos ? "" : what.substr(end + 1);
+    std::string text = "boxsim: " + reason;
+    text += text.size() + 2 + remedy.size() <= kColumns ? "; " + remedy : "\n  " + remedy;
+    std::istringstream lines(more);
+    for (std::string line; std::getline(lines, line);) text += "\n  " + line;
+    std::fprintf(stderr, "%s\n", text.c_str());
     std::exit(kNotStarted);
 }
 
@@ -162,7 +183,8 @@ std::string absolutePath(const std::string& path) {
     if (!path.empty() && path[0] == '/') return path;
     std::string cwd(4096, '\0');
     if (!::getcwd(&cwd[0], cwd.size()))
-        cannotRun("cannot resolve " + path + ": " + std::strerror(errno), "give it as an absolute path");
+        cannotRun(std::string("cannot resolve a relative path (") + std::strerror(errno) + "): " + path,
+                  "give it as an absolute path");
     cwd.resize(cwd.find('\0'));
     return cwd + "/" + path;
 }
@@ -174,11 +196,16 @@ void checkSteps(const std::string& keys) {
             cannotRun("unknown key-script step \"" + step + "\" in --keys", "boxsim --help lists the steps");
 }
 
+// A snapshot that fails does not stop the run (the plug-in still gets the
+// steps after it), but boxsim's status says so at the end.
+bool snapshotFailed = false;
+
 void snapshot(const std::string& path) {
     std::string error;
     if (path.empty()) return;
-    if (!sim::writeSnapshot(path, &error))
-        std::fprintf(stderr, "boxsim: cannot write snapshot %s: %s\n", path.c_str(), error.c_str());
+    if (sim::writeSnapshot(path, &error)) return;
+    snapshotFailed = true;
+    std::fprintf(stderr, "boxsim: cannot write the snapshot (%s): %s\n", error.c_str(), path.c_str());
 }
 
 // The front end that shows the screen, if any; boxsim ends through endBoxsim.
@@ -237,7 +264,7 @@ void setUpHost(const Options& o) {
     if (!o.root.empty()) ::setenv("QELBAR_ROOT", absolutePath(o.root).c_str(), 1);
     if (o.fontSize > 0) sim::setFontSize(o.fontSize);
     if (!o.trace.empty() && !sim::setTraceFile(o.trace))
-        cannotRun("cannot open trace file " + o.trace + ": " + std::strerror(errno),
+        cannotRun(std::string("cannot open the trace (") + std::strerror(errno) + "): " + o.trace,
                   "give --trace a file in a folder that exists and can be written");
     sim::followVideoPlane();
 }
@@ -284,13 +311,24 @@ void feedScript(sim::KeyScript& script, const Options& o, FrontEndKind kind) {
 
 using PluginEntry = int (*)(PluginParam*);
 
+// dlerror() without the path it starts with and the loader's "cannot open
+// shared object file", which say nothing the refusal does not.
+std::string whyNotLoaded(const std::string& path, const char* dlError) {
+    std::string why = dlError ? dlError : "unknown error";
+    if (why.rfind(path + ": ", 0) == 0) why.erase(0, path.size() + 2);
+    const std::string openFailed = "cannot open shared object file: ";
+    if (why.rfind(openFailed, 0) == 0) why.erase(0, openFailed.size());
+    return why;
+}
+
 PluginEntry loadPlugin(const std::string& path) {
     constexpr char kRemedy[] = "give the path of a built plug-in, such as build/rodere_varo.so";
     // The handle is never closed: objects of the plug-in may outlive the call.
     void* handle = ::dlopen(path.c_str(), RTLD_NOW);
-    if (!handle) cannotRun(std::string("cannot load plug-in: ") + ::dlerror(), kRemedy);
+    if (!handle)
+        cannotRun("cannot load the plug-in (" + whyNotLoaded(path, ::dlerror()) + "): " + path, kRemedy);
     auto entry = reinterpret_cast<PluginEntry>(::dlsym(handle, "plugin_exec"));
-    if (!entry) cannotRun(path + " is no plug-in of the box (it has no plugin_exec)", kRemedy);
+    if (!entry) cannotRun("no plug-in of the box (it has no plugin_exec): " + path, kRemedy);
     return entry;
 }
 
@@ -329,8 +367,12 @@ int main(int argc, char** argv) {
     const int result = entry(nullptr);
     if (snapshotDue) snapshot(o.snapshot);
     if (frontEnd) frontEnd->stop();
-    sayWhyItEnded("the plug-in returned " + std::to_string(result));
+    const bool pictureMissing = result == 0 && snapshotFailed;
+    sayWhyItEnded("the plug-in returned " + std::to_string(result) +
+                  (pictureMissing ? ", but a snapshot could not be written (status " +
+                                        std::to_string(kSnapshotFailed) + ")"
+                                  : ""));
     sim::endAllChildGroups();
     std::fflush(nullptr);
-    return result;
+    return pictureMissing ? kSnapshotFailed : result;
 }

@@ -20,4 +20,14 @@ Layout textLayout(cairo_t* cr, const std::string& text, double px, double width,
     return layout;
 }
 
+int showText(cairo_t* cr, const std::string& text, double x, double y, double width, double px, bool bold,
+             bool wrap) {
+    Layout layout = textLayout(cr, text, px, width, bold, wrap);
+    cairo_move_to(cr, x, y);
+    pango_cairo_show_layout(cr, layout.get());
+    int w = 0, h = 0;
+    pango_layout_get_pixel_size(layout.get(), &w, &h);
+    return h;
+}
+
 }  // namespace sim

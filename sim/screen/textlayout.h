@@ -16,4 +16,9 @@ using Layout = CPtr<PangoLayout, g_object_unref>;
 Layout textLayout(cairo_t* cr, const std::string& text, double px, double width, bool bold = false,
                   bool wrap = false);
 
+// The same laid out and shown at (x, y) in the source colour of `cr`;
+// returns the height it took.
+int showText(cairo_t* cr, const std::string& text, double x, double y, double width, double px,
+             bool bold = false, bool wrap = false);
+
 }  // namespace sim

@@ -1,13 +1,19 @@
 // The window front end under Xvfb: the window shows the drawn screen, a key
 // pressed in it reaches the plug-in, and closing it ends boxsim; so does
 // losing the window's X display, in order and with a word.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include "children.h"
 #include "childrun.h"
 #include "screen_fixture.h"
+#include "temproot.h"
 #include "x_session.h"
 
 namespace screen_tests {
@@ -132,6 +138,116 @@ TEST(SdlFrontEnd, LosingTheDisplayEndsTheRunInOrder) {
             return testing_support::processesMarked(marker).empty();
         })) << "left running: "
             << testing_support::processesMarked(marker).size();
+    }
+}
+
+// An X display number no server has: neither its socket nor its lock file is
+// there, and no connection to it is taken. Empty if none was found.
+std::string unusedXDisplay() {
+    for (int n = 5000 + ::getpid() % 1000, tries = 0; tries < 100; ++n, ++tries) {
+        const std::string name = ":" + std::to_string(n);
+        if (::access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) == 0 ||
+            ::access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0)
+            continue;
+        if (!XSession(name).connected()) return name;
+    }
+    return "";
+}
+
+// An X server that takes the connection and never answers, as a hung one
+// does: a listening TCP socket on the loopback that accepts nobody. Its
+// display's name, or empty.
+class SilentXServer {
+public:
+    SilentXServer() {
+        for (int n = 700; n < 800 && name_.empty(); ++n) {
+            fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(static_cast<uint16_t>(6000 + n));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                ::listen(fd_, 4) == 0)
+                name_ = "127.0.0.1:" + std::to_string(n);
+            else
+                ::close(fd_);
+        }
+    }
+    ~SilentXServer() {
+        if (!name_.empty()) ::close(fd_);
+    }
+    const std::string& name() const { return name_; }
+
+private:
+    int fd_ = -1;
+    std::string name_;
+};
+
+// A display the window cannot be opened on (its X server gone, one that does
+// not answer, a Wayland display that is not there) is refused with status 2:
+// the first line says what failed on which display, and what to try; what SDL
+// and the display libraries said follows, each line marked as theirs. SDL
+// alone would fall back to drawing nowhere, and boxsim wait for ever.
+TEST(SdlFrontEnd, ADisplayTheWindowCannotOpenOnIsRefused) {
+    testing_support::TempRoot root;
+    const std::string dead = unusedXDisplay();
+    ASSERT_FALSE(dead.empty()) << "no unused X display number";
+    const SilentXServer silent;
+    ASSERT_FALSE(silent.name().empty()) << "no free port for a silent X server";
+    const std::string runtimeDir = "XDG_RUNTIME_DIR=" + root.mkdirs("/run");
+    const std::string tryOthers = "; try --frontend tty or headless";
+    struct Case {
+        const char* name;
+        std::vector<std::string> env;
+        std::string firstLine;
+        const char* librariesSaid;  // in a line of the libraries', or null for no such line
+    } cases[] = {
+        {"a gone X server",
+         {"DISPLAY=" + dead, "XDG_RUNTIME_DIR="},
+         "boxsim: cannot open the X display " + dead + tryOthers,
+         nullptr},
+        {"a gone X server, a runtime folder",
+         {"DISPLAY=" + dead, runtimeDir},
+         "boxsim: cannot open the X display " + dead + tryOthers,
+         nullptr},
+        {"a silent X server",
+         {"DISPLAY=" + silent.name(), runtimeDir},
+         "boxsim: the X display " + silent.name() + " did not answer within 5 s",
+         nullptr},
+        {"a gone X server and no Wayland display",
+         {"DISPLAY=" + dead, "WAYLAND_DISPLAY=wayland-none", "XDG_RUNTIME_DIR="},
+         "boxsim: cannot open the X display " + dead + ", nor the Wayland display wayland-none",
+         "XDG_RUNTIME_DIR"},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::ChildOptions options;
+        options.env = c.env;
+        for (const std::string unset : {"WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="})
+            if (std::none_of(c.env.begin(), c.env.end(),
+                             [&](const std::string& e) { return e.rfind(unset, 0) == 0; }))
+                options.env.push_back(unset);
+        const testing_support::RunResult r =
+            testing_support::run({BOXSIM_PATH, "--root", root.dir(), "--frontend", "sdl", PLUGIN_PATH},
+                                 root.path("/boxsim"), 60, options);
+        EXPECT_EQ(r.exitCode, 2) << r.err;
+        const std::vector<std::string> said = testing_support::lines(r.err);
+        ASSERT_FALSE(said.empty());
+        EXPECT_EQ(said[0], c.firstLine) << r.err;
+        EXPECT_LE(said[0].size(), 80u);
+        // A library's line never comes alone ("error: XDG_RUNTIME_DIR is
+        // invalid ...", as libwayland writes it).
+        const std::string marked = "  the window's libraries said: ";
+        bool libraryLine = false;
+        for (size_t i = 1; i < said.size(); ++i) {
+            if (said[i].rfind("error: ", 0) == 0 || said[i].find("XDG_RUNTIME_DIR") != std::string::npos) {
+                EXPECT_EQ(said[i].rfind(marked, 0), 0u) << "unmarked: " << said[i];
+            }
+            libraryLine = libraryLine || (c.librariesSaid && said[i].rfind(marked, 0) == 0 &&
+                                          said[i].find(c.librariesSaid) != std::string::npos);
+        }
+        EXPECT_EQ(libraryLine, c.librariesSaid != nullptr) << r.err;
+        EXPECT_NE(r.err.find("try --frontend tty or headless"), std::string::npos) << r.err;
     }
 }
 

@@ -1,7 +1,9 @@
 // The drawn screen, read back from boxsim's snapshots as pixels: what a
 // person would see must follow the widget tree.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <set>
 
@@ -223,6 +225,52 @@ TEST(Snapshot, SnapshotOptionWritesTheScreenWhenTheScriptRunsOut) {
     const Png png(path);
     ASSERT_TRUE(png.loaded());
     EXPECT_EQ(png.width(), 720);
+}
+
+// A picture that cannot be written says why in one line, the steps after it
+// still reach the plug-in, and the run ends with status 4 where it would have
+// ended with 0; a script that runs out keeps its 3.
+TEST(Snapshot, OneThatCannotBeWrittenIsNamedWithItsCauseAndFailsTheRun) {
+    BoxRoot box(kTracks);
+    box.root.write("/a-file", "");
+    struct Case {
+        std::string path;
+        const char* cause;
+    } cases[] = {
+        {box.root.path("/no-such-folder/x.png"), "No such file or directory"},
+        {box.root.path("/a-file/x.png"), "Not a directory"},
+        {"/dev/full", "No space left on device"},
+        // sysfs refuses root as well: the one refusal a test run as root meets.
+        {"/sys/kernel/notes", "Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        if (c.path.rfind(box.root.dir(), 0) != 0 && ::access(c.path.c_str(), F_OK) != 0) {
+            std::printf("skipped: %s is not on this machine\n", c.path.c_str());
+            continue;
+        }
+        const std::string said =
+            "boxsim: cannot write the snapshot (" + std::string(c.cause) + "): " + c.path + "\n";
+        struct Run {
+            const char* name;
+            std::vector<std::string> args;
+            int status;
+            size_t dumps;
+        } runs[] = {
+            {"the step", {"--keys", "snapshot:" + c.path + ",dump,exit"}, 4, 1},
+            {"the option", {"--keys", "exit", "--snapshot", c.path}, 4, 0},
+            {"the script runs out", {"--keys", "dump", "--snapshot", c.path}, 3, 1},
+        };
+        for (const Run& run : runs) {
+            SCOPED_TRACE(run.name);
+            std::vector<std::string> args = {"--frontend", "headless"};
+            args.insert(args.end(), run.args.begin(), run.args.end());
+            const testing_support::BoxsimResult r = testing_support::runBoxsim(box.root, args);
+            EXPECT_EQ(r.status, run.status) << r.err;
+            EXPECT_EQ(r.dumps.size(), run.dumps) << r.out;
+            EXPECT_EQ(r.err.rfind(said, 0), 0u) << r.err;
+        }
+    }
 }
 
 }  // namespace

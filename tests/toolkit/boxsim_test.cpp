@@ -8,14 +8,14 @@
 #include "temproot.h"
 
 // A command line it cannot read shows how it is written; anything else that
-// keeps the plug-in from running says in one line what failed and what to do.
+// keeps the plug-in from running says what failed and what to do.
 TEST(BoxsimTest, RefusesWhatItCannotRunWithStatusTwo) {
     testing_support::TempRoot root;
     const std::string host = std::string(BUILD_DIR) + "/libhostsim.so";  // a library without plugin_exec
     enum Says { Usage, OneLine };
     struct Row {
         std::vector<std::string> args;
-        const char* message;
+        std::string message;
         Says says;
     } rows[] = {
         {{}, "no plug-in given", Usage},
@@ -24,8 +24,12 @@ TEST(BoxsimTest, RefusesWhatItCannotRunWithStatusTwo) {
         {{"--fontsize"}, "--fontsize needs a value", Usage},
         {{host, host}, "only one plug-in", Usage},
         {{"--keys", "ok,jump", host}, "unknown key-script step \"jump\" in --keys; boxsim --help", OneLine},
-        {{"--trace", root.path("/no/such/dir/trace"), host}, "cannot open trace file", OneLine},
-        {{root.path("/missing.so")}, "cannot load plug-in", OneLine},
+        {{"--trace", root.path("/no/such/dir/trace"), host},
+         "cannot open the trace (No such file or directory): ",
+         OneLine},
+        {{root.path("/missing.so")},
+         "cannot load the plug-in (No such file or directory): " + root.path("/missing.so") + "\n",
+         OneLine},
         {{host}, "(it has no plugin_exec)", OneLine},
         // A boxsim built without the drawn screen (the foreign test builds) has
         // neither front end, and says so first.
@@ -49,8 +53,21 @@ TEST(BoxsimTest, RefusesWhatItCannotRunWithStatusTwo) {
         if (r.says == Usage) {
             EXPECT_NE(o.err.find("\nusage: boxsim "), std::string::npos) << o.err;
         } else {
-            EXPECT_EQ(testing_support::lines(o.err).size(), 1u) << o.err;
-            EXPECT_NE(o.err.find("; "), std::string::npos) << "what to do follows: " << o.err;
+            // The cause on a first line that fits a terminal; what to do after
+            // it, or on a line of its own where the two do not fit.
+            const std::vector<std::string> said = testing_support::lines(o.err);
+            ASSERT_FALSE(said.empty());
+            // A path named comes last and counts as a short one, wherever
+            // the test's folders are.
+            std::string first = said[0];
+            for (const std::string& path : {root.dir(), std::string(BUILD_DIR)})
+                for (size_t at; (at = first.find(path)) != std::string::npos;)
+                    first.replace(at, path.size(), "/t");
+            EXPECT_LE(first.size(), 80u) << said[0];
+            const bool oneLine = said.size() == 1 && said[0].find("; ") != std::string::npos;
+            const bool hintBelow =
+                said.size() == 2 && said[1].rfind("  ", 0) == 0 && first.size() + said[1].size() > 80;
+            EXPECT_TRUE(oneLine || hintBelow) << o.err;
         }
     }
 }
@@ -76,4 +93,20 @@ TEST(BoxsimTest, VersionNamesTheProjectsVersionAndTheCommit) {
     const std::string commit =
         start + ", built from commit " + head.out.substr(1, head.out.find('\n', 1) - 1);
     EXPECT_TRUE(o.out == commit + "\n" || o.out == commit + " with uncommitted changes\n") << o.out;
+}
+
+// The help and the usage fit an 80-column terminal, and the help names every
+// exit status the README's table has.
+TEST(BoxsimTest, HelpAndUsageFitEightyColumns) {
+    testing_support::TempRoot root;
+    const testing_support::RunResult help =
+        testing_support::run({BOXSIM_PATH, "--help"}, root.path("/help"), 30);
+    const testing_support::RunResult usage =
+        testing_support::run({BOXSIM_PATH, "--bogus"}, root.path("/usage"), 30);
+    EXPECT_EQ(help.exitCode, 0) << help.err;
+    EXPECT_EQ(usage.exitCode, 2) << usage.err;
+    for (const std::string& text : {help.out, usage.err})
+        for (const std::string& line : testing_support::lines(text)) EXPECT_LE(line.size(), 80u) << line;
+    for (const char* status : {"\n  N ", "\n  2 ", "\n  3 ", "\n  4 ", "\n  128+N "})
+        EXPECT_NE(help.out.find(status), std::string::npos) << status;
 }

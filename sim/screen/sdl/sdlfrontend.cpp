@@ -5,16 +5,20 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <cstdio>
 #include <optional>
+#include <sstream>
+#include <vector>
 
 #include "loop/fdwatch.h"
 #include "loop/timerevent.h"
+#include "posix/stderrcapture.h"
 #include "screen/drawnfrontend.h"
 #include "screen/hoststatus.h"
+#include "screen/keylistpanel.h"
 #include "screen/keymap.h"
-#include "screen/keytable.h"
 #include "screen/render.h"
+#include "screen/sdl/videodrivers.h"
 #include "screen/sdl/xwatch.h"
 #include "screen/textlayout.h"
 #include "script/keyscript.h"
@@ -26,43 +30,11 @@ constexpr auto kTick = std::chrono::milliseconds(30);
 constexpr int kStatusHeight = 28;
 constexpr int kCanvasHeight = kScreenHeight + kStatusHeight;
 
-// Text at (x, y), `w` wide: one line cut with "…", or wrapped at words.
-// Returns the height it took.
-int drawText(cairo_t* cr, const std::string& s, double x, double y, double w, int px, bool bold = false,
-             bool wrap = false) {
-    Layout layout = textLayout(cr, s, px, w, bold, wrap);
-    cairo_move_to(cr, x, y);
-    pango_cairo_show_layout(cr, layout.get());
-    int tw = 0, th = 0;
-    pango_layout_get_pixel_size(layout.get(), &tw, &th);
-    return th;
-}
-
-// The key list as a table: each cell wrapped in its column, each row as high
-// as its highest cell (keytable.h).
-void drawKeyTable(cairo_t* cr, double x, double y, double width) {
-    constexpr int kPx = 13;
-    const double columns[] = {0, 90, 170, 170 + (width - 170) / 2, width};
-    const auto row = [&](const char* const(&cells)[4], bool bold) {
-        int height = 0;
-        for (int i = 0; i < 4; ++i)
-            height = std::max(height, drawText(cr, cells[i], x + columns[i], y,
-                                               columns[i + 1] - columns[i] - 8, kPx, bold, true));
-        y += height + 5;
-    };
-    y += drawText(cr, "Keys (the box's remote)", x, y, width, kPx + 2, true) + 10;
-    row({"Key", "Remote", "In the player", "In the setup dialog"}, true);
-    for (const KeyRow& r : keyTable()) row({r.keyboard, r.remote, r.player, r.setup}, false);
-    y += 6;
-    for (const std::string& note : keyTableNotes())
-        y += drawText(cr, note, x, y, width, kPx, false, true) + 2;
-}
-
 // The status line under the screen, with a thin bar of the track's progress.
 void drawStatus(cairo_t* cr, const StatusView& view) {
     cairo_set_source_rgb(cr, 0.85, 0.87, 0.90);
     const std::string line = view.message.empty() ? view.playing : view.playing + "  |  " + view.message;
-    drawText(cr, line, 8, kScreenHeight + 5, kScreenWidth - 16, 14);
+    showText(cr, line, 8, kScreenHeight + 5, kScreenWidth - 16, 14);
     if (view.progress < 0) return;
     cairo_rectangle(cr, 0, kCanvasHeight - 3, kScreenWidth, 3);
     cairo_set_source_rgb(cr, 0.25, 0.26, 0.30);
@@ -81,6 +53,7 @@ public:
 private:
     bool drawable() const override { return window_ != nullptr; }
     void draw() override;
+    bool openWindow(std::string* error);
     void tick();
     void handle(const SDL_Event& e);
 
@@ -93,15 +66,17 @@ private:
     CPtr<cairo_surface_t, cairo_surface_destroy> canvas_;
 };
 
-bool SdlFrontEnd::start(KeyScript& script, std::string* error) {
-    // Without a display SDL would pick a driver that draws nowhere, and boxsim
-    // would wait for keys from a window nobody sees.
-    const char* x = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((!x || !*x) && (!wayland || !*wayland) && !std::getenv("SDL_VIDEODRIVER")) {
-        *error = "no display to open a window on (DISPLAY is not set)";
+// A display that does not answer within this keeps boxsim from starting.
+constexpr auto kDisplayLimit = std::chrono::seconds(5);
+
+bool SdlFrontEnd::openWindow(std::string* error) {
+    const VideoDrivers drivers = chooseVideoDrivers(kDisplayLimit);
+    if (drivers.list.empty()) {
+        *error = drivers.error;
         return false;
     }
+    // Over SDL_VIDEODRIVER too: a driver whose display failed is left out.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.list.c_str(), SDL_HINT_OVERRIDE);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // boxsim's signals stay boxsim's
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     // Cairo draws the picture; the window needs no GL driver to show it. With
@@ -110,7 +85,8 @@ bool SdlFrontEnd::start(KeyScript& script, std::string* error) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        *error = std::string("cannot open a window: ") + SDL_GetError();
+        const std::string also = drivers.passedOver.empty() ? "" : drivers.passedOver + ", nor ";
+        *error = "cannot open " + also + windowPlace(drivers.list) + "\nSDL said: " + SDL_GetError();
         return false;
     }
     sdlUp_ = true;
@@ -123,10 +99,28 @@ bool SdlFrontEnd::start(KeyScript& script, std::string* error) {
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                      kScreenWidth, kCanvasHeight);
     if (!texture_) {
-        *error = std::string("cannot open a window: ") + SDL_GetError();
-        stop();
+        *error = "cannot open a window on " + windowPlace(drivers.list) + "\nSDL said: " + SDL_GetError();
         return false;
     }
+    return true;
+}
+
+bool SdlFrontEnd::start(KeyScript& script, std::string* error) {
+    // SDL and the display libraries under it say what went wrong in lines of
+    // their own ("error: XDG_RUNTIME_DIR is invalid ..."): kept, and shown
+    // with the word of where they come from.
+    StderrCapture librariesSaid;
+    const bool opened = openWindow(error);
+    if (!opened) stop();  // SDL's teardown may have a word too
+    std::vector<std::string> said;
+    std::istringstream lines(librariesSaid.finish());
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) said.push_back("the window's libraries said: " + line);
+    if (!opened) {
+        for (const std::string& line : said) *error += "\n" + line;
+        return false;
+    }
+    for (const std::string& line : said) std::fprintf(stderr, "boxsim: %s\n", line.c_str());
     watchXConnection(window_, [this](const std::string& why) { tellClosed(why); });
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_StartTextInput();
@@ -249,14 +243,13 @@ void SdlFrontEnd::draw() {
         cairo_rectangle(cr.get(), 0, kScreenHeight, kScreenWidth, kStatusHeight);
         cairo_set_source_rgb(cr.get(), 0.08, 0.08, 0.10);
         cairo_fill(cr.get());
-        drawStatus(cr.get(), status_.view());
-        status_.markShown();
+        const StatusView view = status_.view();
+        drawStatus(cr.get(), view);
         if (keyList_) {
-            cairo_rectangle(cr.get(), 60, 50, 600, 470);
-            cairo_set_source_rgba(cr.get(), 0.95, 0.95, 0.92, 0.97);
-            cairo_fill(cr.get());
-            cairo_set_source_rgb(cr.get(), 0.1, 0.1, 0.12);
-            drawKeyTable(cr.get(), 80, 66, 560);
+            drawKeyListPanel(cr.get(), view.wholeMessage);
+            status_.markWholeShown();
+        } else {
+            status_.markShown();
         }
         cairo_surface_flush(canvas_.get());
     }
