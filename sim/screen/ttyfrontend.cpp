@@ -6,9 +6,11 @@
 // terminal was resized.
 #include <curses.h>
 #include <langinfo.h>
+#include <term.h>  // tputs
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -61,6 +63,12 @@ bool utf8Locale() {
     }
     std::setlocale(LC_CTYPE, "C.UTF-8");
     return true;
+}
+
+// A string capability of the terminal's terminfo entry, or null when it has none.
+const char* terminfoString(const char* name) {
+    const char* s = tigetstr(name);
+    return s == nullptr || s == reinterpret_cast<const char*>(-1) || !*s ? nullptr : s;
 }
 
 // NO_COLOR (no-color.org): present and not empty.
@@ -163,11 +171,19 @@ void TtyFrontEnd::onInput(short revents) {
     readKeys(true);
 }
 
+// A terminal without an alternate screen (vt100, the Linux console) would keep
+// boxsim's screen after it, with the cursor on its last row: it is cleared,
+// so that what is written next starts on a clean line at the top.
 void TtyFrontEnd::stop() {
     if (!screen_) return;
     input_.cancel();
     timer_.cancel();
     endwin();
+    if (!terminfoString("smcup"))
+        if (const char* clear = terminfoString("clear")) {
+            tputs(clear, 1, [](int c) { return std::putchar(c); });
+            std::fflush(stdout);
+        }
     delscreen(screen_);
     screen_ = nullptr;
     status_.stopCapture();

@@ -82,6 +82,30 @@ TEST(TtyFrontEnd, TypedTextGoesIntoTheFieldBeingEdited) {
     EXPECT_TRUE(tty.waitFor("Playlist", kLimit)) << tty.output();
 }
 
+// Leaving, boxsim undoes every mode it set (as the terminal's terminfo entry
+// writes them), and its closing line stands alone on a clean line: on the
+// normal screen, or, on a terminal without an alternate screen, at the top of
+// its screen cleared, so that nothing of the player is left under it.
+TEST(TtyFrontEnd, LeavingUndoesEveryModeAndTheClosingLineStandsAlone) {
+    for (const std::string term : {"xterm", "vt100"}) {
+        SCOPED_TRACE(term);
+        BoxRoot box({"alpha.ogg"});
+        PtyRun tty(ttyArgv(box), 80, 24, box.root.path("/tty"), {"TERM=" + term}, true);
+        ASSERT_TRUE(tty.waitFor("alpha.ogg", kLimit)) << tty.output();
+        tty.type("q");
+        ASSERT_TRUE(tty.waitExit(kLimit));
+        EXPECT_EQ(tty.exitStatus(), 0);
+        const std::string& out = tty.output();
+        EXPECT_EQ(modesLeftSet(out, term), std::vector<std::string>{});
+        const bool alternate = !terminfoString(term, "smcup").empty();
+        EXPECT_EQ(alternate, term == "xterm");
+        const std::string left = terminfoString(term, alternate ? "rmcup" : "clear");
+        const size_t at = out.rfind(left);
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(shownText(out.substr(at + left.size())), "boxsim: the plug-in returned 0\n");
+    }
+}
+
 // The SGR codes in `output` that set a colour (30-49, 90-107: 38 and 48 too).
 std::vector<int> colourCodes(const std::string& output) {
     std::vector<int> out;
