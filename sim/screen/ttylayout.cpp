@@ -217,26 +217,30 @@ void Layout::statusLines(const TtyExtras& extras) {
     g_.put(g_.rows() - 1, 0, keyHelpLine(g_.cols() - 1), g_.cols() - 1, Look::Plain);
 }
 
-// The last message goes under the keys; where the two do not fit, the key
-// list's heading makes room.
+// The last message goes under the keys. Where the two do not fit, room is
+// made first of the blank under the heading, then of the box's blank rows
+// below and above; only then does the heading itself go.
 void Layout::keyList(const std::string& wholeMessage) {
     std::vector<std::string> lines = keyListLines(g_.cols() - 4);
     if (!wholeMessage.empty()) {
         lines.push_back("");
         for (const std::string& l : wrapWords("Last message: " + wholeMessage, g_.cols() - 4))
             lines.push_back(l);
-        const size_t room = static_cast<size_t>(std::max(0, g_.rows() - 2));
-        if (lines.size() > room)
-            lines.erase(lines.begin(), lines.begin() + std::min<size_t>(2, lines.size() - room));
     }
+    int padTop = 1, padBottom = 1;
+    const auto over = [&] { return static_cast<int>(lines.size()) + padTop + padBottom - g_.rows(); };
+    if (over() > 0 && lines.size() > 1 && lines[1].empty()) lines.erase(lines.begin() + 1);
+    if (over() > 0) padBottom = 0;
+    if (over() > 0) padTop = 0;
+    if (over() > 0) lines.erase(lines.begin(), lines.begin() + std::min<size_t>(over(), lines.size()));
     int width = 0;
     for (const std::string& l : lines) width = std::max(width, cellCount(l));
     width = std::min(g_.cols(), width + 4);
-    const int height = std::min(g_.rows(), static_cast<int>(lines.size()) + 2);
+    const int height = static_cast<int>(lines.size()) + padTop + padBottom;
     const int top = std::max(0, (g_.rows() - height) / 2), left = std::max(0, (g_.cols() - width) / 2);
     for (int r = 0; r < height; ++r) g_.fill(top + r, left, width, Look::KeyList);
-    for (size_t i = 0; i < lines.size() && static_cast<int>(i) + 1 < height; ++i)
-        g_.put(top + 1 + static_cast<int>(i), left + 2, lines[i], width - 4, Look::KeyList);
+    for (size_t i = 0; i < lines.size(); ++i)
+        g_.put(top + padTop + static_cast<int>(i), left + 2, lines[i], width - 4, Look::KeyList);
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include "hosttest.h"
 #include "plugin.h"
 #include "screen/hoststatus.h"
+#include "screen/keytable.h"
+#include "screen/textfit.h"
 #include "screen/textgrid.h"
 #include "screen/ttylayout.h"
 #include "screen_fixture.h"
@@ -262,6 +264,31 @@ TEST(TtyLayoutModel, ADecodersErrorFitsTheStatusLineAndShowsWholeUnderTheKeys) {
         EXPECT_NE(shown.find(whole), std::string::npos) << where("the key list", s) << ": " << shown;
         EXPECT_NE(shown.find("Ctrl-C"), std::string::npos) << where("the key list", s);
     }
+}
+
+// The key list keeps every line, its heading too, with a last message of one,
+// two or three lines under it: the blank rows give way first.
+TEST(TtyLayoutModel, TheKeyListKeepsItsHeadingWithTheLastMessage) {
+    const std::string words = "a decoder message that goes on and on ";
+    const struct {
+        std::string message;
+        size_t lines;  // at either size
+    } cases[] = {{"", 0},
+                 {"key \"x\" means nothing here (? lists the keys)", 1},
+                 {words + words + words, 2},
+                 {words + words + words + words + words, 3}};
+    for (Size s : kShowing)
+        for (const auto& c : cases) {
+            const std::string name = where(std::to_string(c.lines) + " lines of message", s);
+            sim::TextGrid grid(s.cols, s.rows);
+            sim::layOutTtyScreen(grid, sim::TtyExtras{"nothing playing", -1, c.message, true, c.message});
+            for (const std::string& line : sim::keyListLines(s.cols - 4))
+                EXPECT_TRUE(line.empty() || contains(grid.placed(), line)) << name << ": \"" << line << "\"";
+            if (c.message.empty()) continue;
+            const std::vector<std::string> last = sim::wrapWords("Last message: " + c.message, s.cols - 4);
+            EXPECT_EQ(last.size(), c.lines) << name;
+            for (const std::string& line : last) EXPECT_TRUE(contains(grid.placed(), line)) << name << line;
+        }
 }
 
 TEST(TtyLayoutModel, ALongPathShowsItsEndAndMarksTheCutAtItsStart) {
