@@ -92,7 +92,9 @@ private:
     void tick();
     void onInput(short revents);
     void readKeys(bool pollSaidReadable);
+    void onEscape();
     void onKey(wint_t ch, bool isKeyCode);
+    void onKeyboardKey(const KeyboardKey& key);
 
     KeyScript* script_ = nullptr;
     SCREEN* screen_ = nullptr;
@@ -202,27 +204,63 @@ void TtyFrontEnd::readKeys(bool pollSaidReadable) {
         const int rc = get_wch(&wch);
         if (rc == ERR) break;
         gotAny = true;
-        onKey(wch, rc == KEY_CODE_YES);
+        if (rc == OK && wch == 27)
+            onEscape();
+        else
+            onKey(wch, rc == KEY_CODE_YES);
         if (!screen_) return;
     }
     // Readable with nothing to read: the terminal is gone.
     if (pollSaidReadable && !gotAny) tellClosed("the terminal was closed");
 }
 
-// A resize redraws; any key closes the key list; Ctrl-C leaves; every other
-// key becomes a step of the script.
+// Curses gives Escape alone as Escape, but also the escape sequence of a key
+// that the terminal's entry does not name (keypad 5 on some terminals), and
+// Alt with a key, as Escape and the rest; that Escape would be the exit key.
+// What comes with it at once makes it one key, that means nothing: a sequence
+// (ESC [ ..., ESC O x) or Alt-x.
+void TtyFrontEnd::onEscape() {
+    wint_t next;
+    const int rc = get_wch(&next);
+    if (rc != OK || next < 0x20 || next >= 0x7f) {
+        onKey(27, false);
+        if (rc != ERR && screen_) onKey(next, rc == KEY_CODE_YES);
+        return;
+    }
+    KeyboardKey key;
+    if (next != '[' && next != 'O') {
+        key.unknown = std::string("Alt-") + static_cast<char>(next);
+    } else {
+        std::string sequence(1, static_cast<char>(next));
+        for (wint_t ch; sequence.size() < 16 && get_wch(&ch) == OK && ch >= 0x20 && ch < 0x7f;) {
+            sequence += static_cast<char>(ch);
+            if (next == 'O' || ch >= 0x40) break;  // SS3's one character, CSI's final byte
+        }
+        key.unknown = "ESC " + sequence;
+    }
+    onKeyboardKey(key);
+}
+
+// A resize redraws; every other key goes on as the keyboard's key.
 void TtyFrontEnd::onKey(wint_t ch, bool isKeyCode) {
     if (isKeyCode && ch == KEY_RESIZE) {
         update(true);
         return;
     }
+    if (const std::optional<KeyboardKey> key = ttyKeyboardKey(ch, isKeyCode))
+        onKeyboardKey(*key);
+    else
+        closeKeyList();
+}
+
+// Any key closes the key list; Ctrl-C leaves; every other key becomes a step
+// of the script.
+void TtyFrontEnd::onKeyboardKey(const KeyboardKey& key) {
     if (closeKeyList()) return;
-    const std::optional<KeyboardKey> key = ttyKeyboardKey(ch, isKeyCode);
-    if (!key) return;
-    if (key->quit)
+    if (key.quit)
         tellClosed("Ctrl-C was pressed");
     else
-        queue(*script_, *key);
+        queue(*script_, key);
 }
 
 void TtyFrontEnd::draw() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <sstream>
 
 #include "pty_run.h"
@@ -80,6 +81,55 @@ TEST(TtyFrontEnd, TypedTextGoesIntoTheFieldBeingEdited) {
     tty.clearOutput();
     tty.type("\r\x1b");  // ends editing, then exit closes the dialog: the player is back
     EXPECT_TRUE(tty.waitFor("Playlist", kLimit)) << tty.output();
+}
+
+// Every key that means nothing is answered in the same words as a letter
+// that means nothing, and none of them closes the player: an escape sequence
+// that the terminal's entry does not name, or Alt with a key, is no Escape.
+// One boxsim a key, all at once: the terminal is sent only what changed, and
+// the first message shows whole.
+TEST(TtyFrontEnd, EveryKeyThatMeansNothingIsAnsweredAlike) {
+    const struct {
+        const char* typed;  // as xterm sends it in keypad mode
+        const char* name;
+    } keys[] = {
+        {"x", "x"},
+        {"\x1bOF", "End"},
+        {"\x1bOH", "Home"},
+        {"\x1b[5~", "PgUp"},
+        {"\x1b[6~", "PgDn"},
+        {"\x1b[2~", "Insert"},
+        {"\x1b[3~", "Delete"},
+        {"\x1b[15~", "F5"},
+        {"\x1b[24~", "F12"},
+        {"\x1b[1;5C", "Ctrl-Right"},
+        {"\x1b[Z", "Shift-Tab"},
+        {"\t", "Tab"},
+        {"\x01", "Ctrl-A"},
+        {"\x1a", "Ctrl-Z"},
+        {"\x1bx", "Alt-x"},
+        {"\x1bOu", "keypad 5"},
+        {"\x1b[99~", "ESC [99~"},
+        {"\x1bOz", "ESC Oz"},
+    };
+    BoxRoot box({});
+    std::vector<std::unique_ptr<PtyRun>> ttys;
+    for (size_t i = 0; i < std::size(keys); ++i)
+        ttys.push_back(
+            std::make_unique<PtyRun>(testing_support::boxsimArgv(box.root, {"--frontend", "tty"}, false), 80,
+                                     24, box.root.path("/tty-" + std::to_string(i))));
+    for (size_t i = 0; i < ttys.size(); ++i) {
+        SCOPED_TRACE(keys[i].name);
+        PtyRun& tty = *ttys[i];
+        ASSERT_TRUE(tty.waitFor("nothing playing", kLimit)) << tty.output();
+        tty.type(keys[i].typed);
+        EXPECT_TRUE(tty.waitFor(
+            "key \"" + std::string(keys[i].name) + "\" means nothing here (? lists the keys)", kLimit))
+            << tty.output();
+        tty.type("q");
+        ASSERT_TRUE(tty.waitExit(kLimit));
+        EXPECT_EQ(tty.exitStatus(), 0) << "the player was there to close";
+    }
 }
 
 // Leaving, boxsim undoes every mode it set (as the terminal's terminfo entry
