@@ -245,14 +245,18 @@ void Layout::keyList(const std::string& wholeMessage) {
 
 }  // namespace
 
-std::string tooSmallLine(int cols, int rows) {
-    return "Too small: needs " + std::to_string(kTtyMinCols) + " x " + std::to_string(kTtyMinRows) + " (is " +
-           std::to_string(cols) + " x " + std::to_string(rows) + ")";
+std::vector<std::string> tooSmallLines(int cols, int rows) {
+    // q is the exit key: it stops a track, or closes the window in front.
+    return {"Too small: needs " + std::to_string(kTtyMinCols) + " x " + std::to_string(kTtyMinRows) +
+                " (is " + std::to_string(cols) + " x " + std::to_string(rows) + ")",
+            "Leave: q until boxsim ends, or Ctrl-C"};
 }
 
 void layOutTtyScreen(TextGrid& grid, const TtyExtras& extras) {
     if (grid.cols() < kTtyMinCols || grid.rows() < kTtyMinRows) {
-        const std::vector<std::string> lines = wrapWords(tooSmallLine(grid.cols(), grid.rows()), grid.cols());
+        std::vector<std::string> lines;
+        for (const std::string& text : tooSmallLines(grid.cols(), grid.rows()))
+            for (const std::string& line : wrapWords(text, grid.cols())) lines.push_back(line);
         const int top = std::max(0, (grid.rows() - static_cast<int>(lines.size())) / 2);
         for (size_t i = 0; i < lines.size(); ++i)
             grid.put(top + static_cast<int>(i), std::max(0, (grid.cols() - cellCount(lines[i])) / 2),

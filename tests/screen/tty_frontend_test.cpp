@@ -49,6 +49,7 @@ TEST(TtyFrontEnd, ShowsThePlayerAndTakesKeys) {
     tty.clearOutput();
     tty.resize(40, 12);
     EXPECT_TRUE(tty.waitFor("needs 80 x 24", kLimit)) << tty.output();
+    EXPECT_TRUE(tty.waitFor("or Ctrl-C", kLimit)) << "how to leave: " << tty.output();
     // A resize draws the screen anew, in the new size.
     tty.clearOutput();
     tty.resize(120, 40);

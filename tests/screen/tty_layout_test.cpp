@@ -93,16 +93,23 @@ void checkScene(const std::string& scene, const std::vector<std::string>& alsoSh
         EXPECT_NE(ascii.rowText(s.rows - 2).find("> vorbis track.ogg  00:01 / 00:05 ="), std::string::npos)
             << where(scene, s) << ": " << ascii.rowText(s.rows - 2);
     }
-    // Too small to show it honestly: one centred line that names the size needed.
-    sim::TextGrid small(40, 12);
-    sim::layOutTtyScreen(small, kPlaying);
-    std::vector<std::string> lines;
-    for (int r = 0; r < small.rows(); ++r)
-        if (small.rowText(r).find_first_not_of(' ') != std::string::npos) lines.push_back(small.rowText(r));
-    ASSERT_EQ(lines.size(), 1u) << scene;
-    EXPECT_NE(lines[0].find("needs 80 x 24"), std::string::npos) << lines[0];
-    const size_t left = lines[0].find_first_not_of(' '), right = 40 - lines[0].find_last_not_of(' ') - 1;
-    EXPECT_LE(left > right ? left - right : right - left, 1u) << "centred: " << lines[0];
+    // Too small to show it honestly: centred lines that name the size needed
+    // and how to leave, and nothing else.
+    for (Size s : {Size{40, 12}, Size{79, 24}, Size{100, 23}}) {
+        sim::TextGrid small(s.cols, s.rows);
+        sim::layOutTtyScreen(small, kPlaying);
+        std::string shown;
+        for (int r = 0; r < small.rows(); ++r) {
+            const std::string line = small.rowText(r);
+            if (line.find_first_not_of(' ') == std::string::npos) continue;
+            const size_t left = line.find_first_not_of(' '), right = s.cols - line.find_last_not_of(' ') - 1;
+            EXPECT_LE(left > right ? left - right : right - left, 1u) << where(scene, s) << ": " << line;
+            shown += line.substr(left, line.size() - left - right) + ' ';
+        }
+        EXPECT_EQ(shown, "Too small: needs 80 x 24 (is " + std::to_string(s.cols) + " x " +
+                             std::to_string(s.rows) + ") Leave: q until boxsim ends, or Ctrl-C ")
+            << where(scene, s);
+    }
 }
 
 // The open message box's text, each line as laid out: none holds one lone word
