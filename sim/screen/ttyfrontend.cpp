@@ -266,7 +266,8 @@ void TtyFrontEnd::onKeyboardKey(const KeyboardKey& key) {
 void TtyFrontEnd::draw() {
     TextGrid grid(COLS, LINES, ascii_);
     const StatusView view = status_.view();
-    layOutTtyScreen(grid, TtyExtras{view.playing, view.progress, view.message, keyList_, view.wholeMessage});
+    layOutTtyScreen(
+        grid, TtyExtras{view.playing, view.progress, view.message, keyList_, view.wholeMessage, !colour_});
     if (keyList_)
         status_.markWholeShown();
     else

@@ -40,7 +40,8 @@ std::string keyLetter(const std::string& colour) {
 
 class Layout {
 public:
-    Layout(TextGrid& grid) : g_(grid), screenRows_(std::max(1, grid.rows() - 2)) {}
+    Layout(TextGrid& grid, bool windowEdges)
+        : g_(grid), screenRows_(std::max(1, grid.rows() - 2)), windowEdges_(windowEdges) {}
 
     void window(const eWidget& w);
     void statusLines(const TtyExtras& extras);
@@ -61,6 +62,7 @@ private:
 
     TextGrid& g_;
     int screenRows_;
+    bool windowEdges_;
 };
 
 // A window's rows: its title, a blank row, its contents, a blank row. Each
@@ -109,7 +111,16 @@ void Layout::window(const eWidget& w) {
 
     for (int r = top; r < top + height; ++r) g_.fill(r, left, right - left, Look::Window);
     g_.fill(top, left, right - left, Look::Title);
-    g_.put(top, left + 1, w.getText(), right - left - 2, Look::Title);
+    if (windowEdges_) {
+        // The title row and the blank rows and columns round the contents
+        // take the line: the widgets lie over it where they reach the edge.
+        g_.frame(top, left, right - left, height, Look::Window);
+        g_.put(top, left + 2, w.getText(), right - left - 4, Look::Title);
+        const int titleEnd = left + 2 + cellCount(w.getText());
+        if (titleEnd < right - 2) g_.fill(top, titleEnd, 1, Look::Window);
+    } else {
+        g_.put(top, left + 1, w.getText(), right - left - 2, Look::Title);
+    }
     for (size_t i = 0; i < message.size(); ++i)
         g_.put(top + 2 + static_cast<int>(i), left + 2, message[i], right - left - 4, Look::Window);
     const WindowRows rows{top, right, height - natural};
@@ -239,6 +250,8 @@ void Layout::keyList(const std::string& wholeMessage) {
     const int height = static_cast<int>(lines.size()) + padTop + padBottom;
     const int top = std::max(0, (g_.rows() - height) / 2), left = std::max(0, (g_.cols() - width) / 2);
     for (int r = 0; r < height; ++r) g_.fill(top + r, left, width, Look::KeyList);
+    // Its blank rows and columns take the line, as a window's do.
+    if (windowEdges_ && padTop > 0 && padBottom > 0) g_.frame(top, left, width, height, Look::KeyList);
     for (size_t i = 0; i < lines.size(); ++i)
         g_.put(top + padTop + static_cast<int>(i), left + 2, lines[i], width - 4, Look::KeyList);
 }
@@ -263,7 +276,7 @@ void layOutTtyScreen(TextGrid& grid, const TtyExtras& extras) {
                      lines[i], grid.cols(), Look::Plain);
         return;
     }
-    Layout layout(grid);
+    Layout layout(grid, extras.windowEdges);
     for (const eWidget* w : topLevelWindows())
         if (w->isVisible()) layout.window(*w);
     grid.beginLayer();

@@ -24,6 +24,7 @@ struct TtyExtras {
     std::string message;   // the last host message, or empty, in brief
     bool keyList = false;
     std::string wholeMessage;  // the last message whole, for the key list
+    bool windowEdges = false;  // a line round each window, where no colour sets it apart
 };
 
 void layOutTtyScreen(TextGrid& grid, const TtyExtras& extras);

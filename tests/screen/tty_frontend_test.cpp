@@ -172,9 +172,10 @@ std::vector<int> colourCodes(const std::string& output) {
     return out;
 }
 
-// A terminal without colour, or NO_COLOR, gets no colour code at all; a locale
-// whose character set is not UTF-8 gets ASCII only, the symbols by their
-// stand-ins. (The last: a UTF-8 colour terminal, where both show.)
+// A terminal without colour, or NO_COLOR, gets no colour code at all, and a
+// line round each window in its stead; a locale whose character set is not
+// UTF-8 gets ASCII only, the symbols by their stand-ins. (The last: a UTF-8
+// colour terminal, where both show.)
 TEST(TtyFrontEnd, HeedsTheTerminalsColoursAndTheLocalesCharacterSet) {
     const struct {
         std::vector<std::string> env;
@@ -182,12 +183,14 @@ TEST(TtyFrontEnd, HeedsTheTerminalsColoursAndTheLocalesCharacterSet) {
     } cases[] = {
         {{"TERM=vt100", "LC_ALL=C.UTF-8"}, false, false},
         {{"NO_COLOR=1", "LC_ALL=C.UTF-8"}, false, false},
+        {{"NO_COLOR=1", "LC_ALL=C"}, false, true},
         {{"LC_ALL=C", "LANG=C"}, true, true},
         {{"LC_ALL=POSIX"}, true, true},
         {{"LC_ALL=C.UTF-8"}, true, false},
     };
     for (const auto& c : cases) {
-        const std::string name = c.env.front();
+        std::string name;
+        for (const std::string& e : c.env) name += e + ' ';
         BoxRoot box({"alpha.ogg"}, "0", "0", 5.0);
         PtyRun tty(ttyArgv(box), 80, 24, box.root.path("/tty"), c.env);
         ASSERT_TRUE(tty.waitFor("Tonfara", kLimit)) << name << tty.output();
@@ -208,6 +211,8 @@ TEST(TtyFrontEnd, HeedsTheTerminalsColoursAndTheLocalesCharacterSet) {
         const bool allAscii = std::all_of(output.begin(), output.end(),
                                           [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
         EXPECT_EQ(allAscii, c.ascii) << name;
+        const char* corner = c.ascii ? "+-" : "\u250C\u2500";
+        EXPECT_EQ(output.find(corner) != std::string::npos, !c.colour) << name << ": the window's edge";
     }
 }
 
