@@ -230,7 +230,8 @@ void Layout::statusLines(const TtyExtras& extras) {
 
 // The last message goes under the keys. Where the two do not fit, room is
 // made first of the blank under the heading, then of the box's blank rows
-// below and above; only then does the heading itself go.
+// below and above; only then does the heading itself go, and then the end of
+// a message too long for the screen, never a key.
 void Layout::keyList(const std::string& wholeMessage) {
     std::vector<std::string> lines = keyListLines(g_.cols() - 4);
     if (!wholeMessage.empty()) {
@@ -243,7 +244,8 @@ void Layout::keyList(const std::string& wholeMessage) {
     if (over() > 0 && lines.size() > 1 && lines[1].empty()) lines.erase(lines.begin() + 1);
     if (over() > 0) padBottom = 0;
     if (over() > 0) padTop = 0;
-    if (over() > 0) lines.erase(lines.begin(), lines.begin() + std::min<size_t>(over(), lines.size()));
+    if (over() > 0) lines.erase(lines.begin());
+    if (over() > 0) lines.resize(static_cast<size_t>(std::max(0, g_.rows())));  // a message's end
     int width = 0;
     for (const std::string& l : lines) width = std::max(width, cellCount(l));
     width = std::min(g_.cols(), width + 4);

@@ -337,6 +337,23 @@ TEST(TtyLayoutModel, TheKeyListKeepsItsHeadingWithTheLastMessage) {
             }
 }
 
+// A message too long for any screen gives up its end, and the heading, but
+// no key.
+TEST(TtyLayoutModel, AMessageTooLongForTheScreenLeavesTheKeysWhole) {
+    std::string message;
+    for (int i = 0; i < 40; ++i) message += "a decoder message that goes on ";
+    for (Size s : kShowing) {
+        sim::TextGrid grid(s.cols, s.rows);
+        sim::layOutTtyScreen(grid, sim::TtyExtras{"nothing playing", -1, message, true, message});
+        const std::vector<std::string> keys = sim::keyListLines(s.cols - 4);
+        for (size_t i = 1; i < keys.size(); ++i)
+            EXPECT_TRUE(keys[i].empty() || contains(grid.placed(), keys[i])) << where(keys[i], s);
+        EXPECT_TRUE(contains(grid.placed(), sim::wrapWords("Last message: " + message, s.cols - 4).front()))
+            << where("the message's start", s);
+        for (const sim::PlacedText& p : grid.placed()) EXPECT_LT(p.row, s.rows) << where(p.text, s);
+    }
+}
+
 TEST(TtyLayoutModel, ALongPathShowsItsEndAndMarksTheCutAtItsStart) {
     sim::TextGrid grid(30, 1);
     grid.put(0, 0, "/media/usb/Music/Albums/Late", 20, sim::Look::Button, true, true);
