@@ -7,7 +7,13 @@
 #include "toolkit/registry.h"
 
 namespace sim {
-namespace {}  // namespace
+namespace {
+
+std::string meansNothing(const std::string& key) {
+    return "key \"" + key + "\" means nothing here (? lists the keys)";
+}
+
+}  // namespace
 
 bool editingTextField() {
     eWidget* window = activeWindow();
@@ -20,6 +26,12 @@ void queueKey(KeyScript& script, const KeyboardKey& key, std::function<void(cons
               std::function<void()> keyList) {
     if (key.remote) {
         script.add(KeyStep{*key.remote});
+        return;
+    }
+    if (!key.unknown.empty()) {
+        script.add([name = key.unknown, unknown] {
+            if (unknown) unknown(meansNothing(name));
+        });
         return;
     }
     const std::string c = key.typed;
@@ -35,7 +47,7 @@ void queueKey(KeyScript& script, const KeyboardKey& key, std::function<void(cons
         if (const std::optional<RemoteKey> remote = remoteKeyForTyped(c))
             pressKey(*remote);
         else if (unknown)
-            unknown("key \"" + c + "\" means nothing here (? lists the keys)");
+            unknown(meansNothing(c));
     });
 }
 

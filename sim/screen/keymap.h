@@ -16,11 +16,13 @@ struct KeyboardKey {
     std::optional<RemoteKey> remote;  // a key that is always the remote's
     std::string typed;                // else: the character typed, UTF-8
     bool quit = false;                // else: the key that ends boxsim (Ctrl-C)
+    std::string unknown = {};         // else: the name of a key that means nothing (End, F5)
 };
 
 // Queues the key on `script` as a step decided when it runs: a typed
 // character is text for a field being edited then, or else its remote key.
-// `unknown` is told about a character that means nothing; `keyList` about `?`.
+// `unknown` is told about a key that means nothing, and a character that
+// means nothing then, in the same words; `keyList` about `?`.
 void queueKey(KeyScript& script, const KeyboardKey& key, std::function<void(const std::string&)> unknown,
               std::function<void()> keyList);
 

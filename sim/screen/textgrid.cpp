@@ -56,6 +56,27 @@ void TextGrid::fill(int row, int col, int width, Look look) {
         cells_[static_cast<size_t>(row * cols_ + c)] = Cell{" ", look};
 }
 
+void TextGrid::frame(int row, int col, int width, int height, Look look) {
+    if (width < 2 || height < 2) return;
+    const auto set = [&](int r, int c, const char* utf8, const char* ascii) {
+        if (r >= 0 && r < rows_ && c >= 0 && c < cols_)
+            cells_[static_cast<size_t>(r * cols_ + c)] = Cell{ascii_ ? ascii : utf8, look};
+    };
+    const int bottom = row + height - 1, right = col + width - 1;
+    for (int c = col + 1; c < right; ++c) {
+        set(row, c, "\u2500", "-");
+        set(bottom, c, "\u2500", "-");
+    }
+    for (int r = row + 1; r < bottom; ++r) {
+        set(r, col, "\u2502", "|");
+        set(r, right, "\u2502", "|");
+    }
+    set(row, col, "\u250C", "+");
+    set(row, right, "\u2510", "+");
+    set(bottom, col, "\u2514", "+");
+    set(bottom, right, "\u2518", "+");
+}
+
 void TextGrid::setLook(int row, int col, int width, Look look) {
     if (row < 0 || row >= rows_) return;
     for (int c = std::max(0, col); c < std::min(cols_, col + width); ++c)

@@ -40,6 +40,9 @@ public:
              bool mayCut = false);
     // Paints `width` blank cells.
     void fill(int row, int col, int width, Look look);
+    // Draws a box's edge round the `width` x `height` cells at (row, col), in
+    // them: a line with its corners (ASCII: - | +). Not text: nothing is placed.
+    void frame(int row, int col, int width, int height, Look look);
     // Changes the look of cells already written.
     void setLook(int row, int col, int width, Look look);
 

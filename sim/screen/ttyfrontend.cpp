@@ -6,9 +6,11 @@
 // terminal was resized.
 #include <curses.h>
 #include <langinfo.h>
+#include <term.h>  // tputs
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -63,6 +65,12 @@ bool utf8Locale() {
     return true;
 }
 
+// A string capability of the terminal's terminfo entry, or null when it has none.
+const char* terminfoString(const char* name) {
+    const char* s = tigetstr(name);
+    return s == nullptr || s == reinterpret_cast<const char*>(-1) || !*s ? nullptr : s;
+}
+
 // NO_COLOR (no-color.org): present and not empty.
 bool noColorAsked() {
     const char* v = std::getenv("NO_COLOR");
@@ -84,7 +92,9 @@ private:
     void tick();
     void onInput(short revents);
     void readKeys(bool pollSaidReadable);
+    void onEscape();
     void onKey(wint_t ch, bool isKeyCode);
+    void onKeyboardKey(const KeyboardKey& key);
 
     KeyScript* script_ = nullptr;
     SCREEN* screen_ = nullptr;
@@ -163,11 +173,19 @@ void TtyFrontEnd::onInput(short revents) {
     readKeys(true);
 }
 
+// A terminal without an alternate screen (vt100, the Linux console) would keep
+// boxsim's screen after it, with the cursor on its last row: it is cleared,
+// so that what is written next starts on a clean line at the top.
 void TtyFrontEnd::stop() {
     if (!screen_) return;
     input_.cancel();
     timer_.cancel();
     endwin();
+    if (!terminfoString("smcup"))
+        if (const char* clear = terminfoString("clear")) {
+            tputs(clear, 1, [](int c) { return std::putchar(c); });
+            std::fflush(stdout);
+        }
     delscreen(screen_);
     screen_ = nullptr;
     status_.stopCapture();
@@ -186,33 +204,70 @@ void TtyFrontEnd::readKeys(bool pollSaidReadable) {
         const int rc = get_wch(&wch);
         if (rc == ERR) break;
         gotAny = true;
-        onKey(wch, rc == KEY_CODE_YES);
+        if (rc == OK && wch == 27)
+            onEscape();
+        else
+            onKey(wch, rc == KEY_CODE_YES);
         if (!screen_) return;
     }
     // Readable with nothing to read: the terminal is gone.
     if (pollSaidReadable && !gotAny) tellClosed("the terminal was closed");
 }
 
-// A resize redraws; any key closes the key list; Ctrl-C leaves; every other
-// key becomes a step of the script.
+// Curses gives Escape alone as Escape, but also the escape sequence of a key
+// that the terminal's entry does not name (keypad 5 on some terminals), and
+// Alt with a key, as Escape and the rest; that Escape would be the exit key.
+// What comes with it at once makes it one key, that means nothing: a sequence
+// (ESC [ ..., ESC O x) or Alt-x.
+void TtyFrontEnd::onEscape() {
+    wint_t next;
+    const int rc = get_wch(&next);
+    if (rc != OK || next < 0x20 || next >= 0x7f) {
+        onKey(27, false);
+        if (rc != ERR && screen_) onKey(next, rc == KEY_CODE_YES);
+        return;
+    }
+    KeyboardKey key;
+    if (next != '[' && next != 'O') {
+        key.unknown = std::string("Alt-") + static_cast<char>(next);
+    } else {
+        std::string sequence(1, static_cast<char>(next));
+        for (wint_t ch; sequence.size() < 16 && get_wch(&ch) == OK && ch >= 0x20 && ch < 0x7f;) {
+            sequence += static_cast<char>(ch);
+            if (next == 'O' || ch >= 0x40) break;  // SS3's one character, CSI's final byte
+        }
+        key.unknown = "ESC " + sequence;
+    }
+    onKeyboardKey(key);
+}
+
+// A resize redraws; every other key goes on as the keyboard's key.
 void TtyFrontEnd::onKey(wint_t ch, bool isKeyCode) {
     if (isKeyCode && ch == KEY_RESIZE) {
         update(true);
         return;
     }
+    if (const std::optional<KeyboardKey> key = ttyKeyboardKey(ch, isKeyCode))
+        onKeyboardKey(*key);
+    else
+        closeKeyList();
+}
+
+// Any key closes the key list; Ctrl-C leaves; every other key becomes a step
+// of the script.
+void TtyFrontEnd::onKeyboardKey(const KeyboardKey& key) {
     if (closeKeyList()) return;
-    const std::optional<KeyboardKey> key = ttyKeyboardKey(ch, isKeyCode);
-    if (!key) return;
-    if (key->quit)
+    if (key.quit)
         tellClosed("Ctrl-C was pressed");
     else
-        queue(*script_, *key);
+        queue(*script_, key);
 }
 
 void TtyFrontEnd::draw() {
     TextGrid grid(COLS, LINES, ascii_);
     const StatusView view = status_.view();
-    layOutTtyScreen(grid, TtyExtras{view.playing, view.progress, view.message, keyList_, view.wholeMessage});
+    layOutTtyScreen(
+        grid, TtyExtras{view.playing, view.progress, view.message, keyList_, view.wholeMessage, !colour_});
     if (keyList_)
         status_.markWholeShown();
     else

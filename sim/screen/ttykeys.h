@@ -9,7 +9,8 @@
 
 namespace sim {
 
-// Nothing for a key code or control character that means nothing.
+// A key code or control character that means nothing comes with its name
+// (End, F5, Ctrl-A); nothing for a character the locale cannot write.
 std::optional<KeyboardKey> ttyKeyboardKey(wint_t ch, bool isKeyCode);
 
 }  // namespace sim

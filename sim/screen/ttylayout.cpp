@@ -40,7 +40,8 @@ std::string keyLetter(const std::string& colour) {
 
 class Layout {
 public:
-    Layout(TextGrid& grid) : g_(grid), screenRows_(std::max(1, grid.rows() - 2)) {}
+    Layout(TextGrid& grid, bool windowEdges)
+        : g_(grid), screenRows_(std::max(1, grid.rows() - 2)), windowEdges_(windowEdges) {}
 
     void window(const eWidget& w);
     void statusLines(const TtyExtras& extras);
@@ -61,6 +62,7 @@ private:
 
     TextGrid& g_;
     int screenRows_;
+    bool windowEdges_;
 };
 
 // A window's rows: its title, a blank row, its contents, a blank row. Each
@@ -109,7 +111,16 @@ void Layout::window(const eWidget& w) {
 
     for (int r = top; r < top + height; ++r) g_.fill(r, left, right - left, Look::Window);
     g_.fill(top, left, right - left, Look::Title);
-    g_.put(top, left + 1, w.getText(), right - left - 2, Look::Title);
+    if (windowEdges_) {
+        // The title row and the blank rows and columns round the contents
+        // take the line: the widgets lie over it where they reach the edge.
+        g_.frame(top, left, right - left, height, Look::Window);
+        g_.put(top, left + 2, w.getText(), right - left - 4, Look::Title);
+        const int titleEnd = left + 2 + cellCount(w.getText());
+        if (titleEnd < right - 2) g_.fill(top, titleEnd, 1, Look::Window);
+    } else {
+        g_.put(top, left + 1, w.getText(), right - left - 2, Look::Title);
+    }
     for (size_t i = 0; i < message.size(); ++i)
         g_.put(top + 2 + static_cast<int>(i), left + 2, message[i], right - left - 4, Look::Window);
     const WindowRows rows{top, left, right, height - natural};
@@ -220,45 +231,57 @@ void Layout::statusLines(const TtyExtras& extras) {
     g_.put(g_.rows() - 1, 0, keyHelpLine(g_.cols() - 1), g_.cols() - 1, Look::Plain);
 }
 
-// The last message goes under the keys; where the two do not fit, the key
-// list's heading makes room.
+// The last message goes under the keys. Where the two do not fit, room is
+// made first of the blank under the heading, then of the box's blank rows
+// below and above; only then does the heading itself go, and then the end of
+// a message too long for the screen, never a key.
 void Layout::keyList(const std::string& wholeMessage) {
     std::vector<std::string> lines = keyListLines(g_.cols() - 4);
     if (!wholeMessage.empty()) {
         lines.push_back("");
         for (const std::string& l : wrapWords("Last message: " + wholeMessage, g_.cols() - 4))
             lines.push_back(l);
-        const size_t room = static_cast<size_t>(std::max(0, g_.rows() - 2));
-        if (lines.size() > room)
-            lines.erase(lines.begin(), lines.begin() + std::min<size_t>(2, lines.size() - room));
     }
+    int padTop = 1, padBottom = 1;
+    const auto over = [&] { return static_cast<int>(lines.size()) + padTop + padBottom - g_.rows(); };
+    if (over() > 0 && lines.size() > 1 && lines[1].empty()) lines.erase(lines.begin() + 1);
+    if (over() > 0) padBottom = 0;
+    if (over() > 0) padTop = 0;
+    if (over() > 0) lines.erase(lines.begin());
+    if (over() > 0) lines.resize(static_cast<size_t>(std::max(0, g_.rows())));  // a message's end
     int width = 0;
     for (const std::string& l : lines) width = std::max(width, cellCount(l));
     width = std::min(g_.cols(), width + 4);
-    const int height = std::min(g_.rows(), static_cast<int>(lines.size()) + 2);
+    const int height = static_cast<int>(lines.size()) + padTop + padBottom;
     const int top = std::max(0, (g_.rows() - height) / 2), left = std::max(0, (g_.cols() - width) / 2);
     for (int r = 0; r < height; ++r) g_.fill(top + r, left, width, Look::KeyList);
-    for (size_t i = 0; i < lines.size() && static_cast<int>(i) + 1 < height; ++i)
-        g_.put(top + 1 + static_cast<int>(i), left + 2, lines[i], width - 4, Look::KeyList);
+    // Its blank rows and columns take the line, as a window's do.
+    if (windowEdges_ && padTop > 0 && padBottom > 0) g_.frame(top, left, width, height, Look::KeyList);
+    for (size_t i = 0; i < lines.size(); ++i)
+        g_.put(top + padTop + static_cast<int>(i), left + 2, lines[i], width - 4, Look::KeyList);
 }
 
 }  // namespace
 
-std::string tooSmallLine(int cols, int rows) {
-    return "Too small: needs " + std::to_string(kTtyMinCols) + " x " + std::to_string(kTtyMinRows) + " (is " +
-           std::to_string(cols) + " x " + std::to_string(rows) + ")";
+std::vector<std::string> tooSmallLines(int cols, int rows) {
+    // q is the exit key: it stops a track, or closes the window in front.
+    return {"Too small: needs " + std::to_string(kTtyMinCols) + " x " + std::to_string(kTtyMinRows) +
+                " (is " + std::to_string(cols) + " x " + std::to_string(rows) + ")",
+            "Leave: q until boxsim ends, or Ctrl-C"};
 }
 
 void layOutTtyScreen(TextGrid& grid, const TtyExtras& extras) {
     if (grid.cols() < kTtyMinCols || grid.rows() < kTtyMinRows) {
-        const std::vector<std::string> lines = wrapWords(tooSmallLine(grid.cols(), grid.rows()), grid.cols());
+        std::vector<std::string> lines;
+        for (const std::string& text : tooSmallLines(grid.cols(), grid.rows()))
+            for (const std::string& line : wrapWords(text, grid.cols())) lines.push_back(line);
         const int top = std::max(0, (grid.rows() - static_cast<int>(lines.size())) / 2);
         for (size_t i = 0; i < lines.size(); ++i)
             grid.put(top + static_cast<int>(i), std::max(0, (grid.cols() - cellCount(lines[i])) / 2),
                      lines[i], grid.cols(), Look::Plain);
         return;
     }
-    Layout layout(grid);
+    Layout layout(grid, extras.windowEdges);
     for (const eWidget* w : topLevelWindows())
         if (w->isVisible()) layout.window(*w);
     grid.beginLayer();

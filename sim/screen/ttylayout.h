@@ -5,8 +5,10 @@
 // and the key hint under it; the key list over it all on request, with the
 // last message whole under it. Message boxes
 // lay each paragraph of their text out anew and grow to hold it. Below the smallest
-// terminal that shows every text whole, one centred line names the size needed.
+// terminal that shows every text whole, centred lines name the size needed
+// and how to leave.
 #include <string>
+#include <vector>
 
 #include "screen/textgrid.h"
 
@@ -22,11 +24,13 @@ struct TtyExtras {
     std::string message;   // the last host message, or empty, in brief
     bool keyList = false;
     std::string wholeMessage;  // the last message whole, for the key list
+    bool windowEdges = false;  // a line round each window, where no colour sets it apart
 };
 
 void layOutTtyScreen(TextGrid& grid, const TtyExtras& extras);
 
-// The line shown on a terminal too small for the screen.
-std::string tooSmallLine(int cols, int rows);
+// What a terminal too small for the screen shows: the size it needs, and how
+// to leave, each a line of its own before they are fitted to the width.
+std::vector<std::string> tooSmallLines(int cols, int rows);
 
 }  // namespace sim

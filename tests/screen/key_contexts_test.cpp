@@ -383,7 +383,7 @@ TEST_F(KeyContexts, EveryKeyOfEveryRowDoesWhatItsRowSaysInEachContext) {
             ASSERT_NE(input, terminalKeys().end()) << "the terminal key \"" << name << "\" is not known here";
             for (const Input& in : input->second) {
                 const std::optional<sim::KeyboardKey> key = sim::ttyKeyboardKey(in.ch, in.isKeyCode);
-                ASSERT_TRUE(key) << name << " means nothing to the terminal";
+                ASSERT_TRUE(key && key->unknown.empty()) << name << " means nothing to the terminal";
                 for (Context context : {Context::Player, Context::Setup, Context::Editing}) {
                     const std::string where =
                         std::string(name) + " " + kContextName[static_cast<int>(context)];

@@ -1,8 +1,10 @@
 #include "pty_run.h"
 
+#include <curses.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <term.h>  // setupterm
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,13 +13,14 @@
 namespace screen_tests {
 
 PtyRun::PtyRun(const std::vector<std::string>& argv, int cols, int rows, const std::string& outputPrefix,
-               const std::vector<std::string>& env) {
+               const std::vector<std::string>& env, bool errorOnTerminal) {
     master_ = sim::UniqueFd(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (!master_ || ::grantpt(master_.get()) != 0 || ::unlockpt(master_.get()) != 0) return;
     resize(cols, rows);
     testing_support::ChildOptions options;
     options.terminal = ::ptsname(master_.get());
     options.env = env;
+    options.errorOnTerminal = errorOnTerminal;
     if (std::none_of(env.begin(), env.end(), [](const std::string& e) { return e.rfind("TERM=", 0) == 0; }))
         options.env.push_back("TERM=xterm");
     child_.emplace(argv, outputPrefix, options);
@@ -69,6 +72,50 @@ bool PtyRun::waitExit(double seconds) {
         if (!master_) ::usleep(20000);
     }
     return true;
+}
+
+std::string terminfoString(const std::string& term, const char* cap) {
+    TERMINAL* const before = cur_term;
+    int error = 0;
+    std::string out;
+    if (setupterm(term.c_str(), STDERR_FILENO, &error) == OK) {
+        const char* s = tigetstr(cap);
+        if (s && s != reinterpret_cast<const char*>(-1)) out = s;
+        del_curterm(cur_term);
+    }
+    set_curterm(before);
+    for (size_t at; (at = out.find("$<")) != std::string::npos;) out.erase(at, out.find('>', at) + 1 - at);
+    return out;
+}
+
+std::vector<std::string> modesLeftSet(const std::string& output, const std::string& term) {
+    std::vector<std::string> left;
+    for (const auto& [set, undo] :
+         {std::pair{"smkx", "rmkx"}, {"civis", "cnorm"}, {"smcup", "rmcup"}, {"smacs", "rmacs"}}) {
+        const std::string on = terminfoString(term, set), off = terminfoString(term, undo);
+        if (on.empty()) continue;
+        const size_t last = output.rfind(on);
+        if (last != std::string::npos &&
+            (off.empty() || output.find(off, last + on.size()) == std::string::npos))
+            left.push_back(set);
+    }
+    return left;
+}
+
+std::string shownText(const std::string& output) {
+    std::string out;
+    for (size_t i = 0; i < output.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(output[i]);
+        if (c == '\x1b' && i + 1 < output.size()) {
+            const char kind = output[++i];
+            if (kind == '[')  // CSI: parameters up to a final byte
+                while (i + 1 < output.size() && !(output[i + 1] >= 0x40 && output[i + 1] <= 0x7e)) ++i;
+            if (kind == '[' || kind == '(' || kind == ')') ++i;  // the final byte, the character set
+        } else if (c >= 0x20 || c == '\n') {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
 }
 
 }  // namespace screen_tests

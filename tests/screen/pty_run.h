@@ -15,10 +15,11 @@ namespace screen_tests {
 
 class PtyRun {
 public:
-    // Standard error goes to PREFIX.err. `env` ("NAME=VALUE") adds to TERM=xterm
-    // and the test's environment, or replaces them.
+    // Standard error goes to PREFIX.err, or with `errorOnTerminal` to the
+    // terminal, as in a shell. `env` ("NAME=VALUE") adds to TERM=xterm and the
+    // test's environment, or replaces them.
     PtyRun(const std::vector<std::string>& argv, int cols, int rows, const std::string& outputPrefix,
-           const std::vector<std::string>& env = {});
+           const std::vector<std::string>& env = {}, bool errorOnTerminal = false);
     ~PtyRun();  // kills and reaps the child if it still runs
     PtyRun(const PtyRun&) = delete;
     PtyRun& operator=(const PtyRun&) = delete;
@@ -46,5 +47,18 @@ private:
     std::optional<testing_support::ChildRun> child_;
     std::string output_;
 };
+
+// The string capability `cap` of terminfo's entry for `term`, without its
+// padding (a terminal gets NULs for that); empty when the entry has none.
+std::string terminfoString(const std::string& term, const char* cap);
+
+// The modes that curses sets and `output` left set on a terminal `term`, each
+// by the capability that sets it (smkx: keypad transmit with its application
+// cursor keys; civis; smcup; smacs): the ones not undone after they were last set.
+std::vector<std::string> modesLeftSet(const std::string& output, const std::string& term);
+
+// What a terminal shows of `output`: its characters and line ends, without the
+// escape sequences and the other control characters.
+std::string shownText(const std::string& output);
 
 }  // namespace screen_tests

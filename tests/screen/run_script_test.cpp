@@ -65,12 +65,6 @@ size_t count(const std::string& text, const std::string& what) {
     return n;
 }
 
-// True when `on` comes after the last `off` in `text` (or there is no `off`).
-bool endsWith(const std::string& text, const std::string& off, const std::string& on) {
-    const size_t last = text.rfind(off);
-    return last == std::string::npos || text.find(on, last) != std::string::npos;
-}
-
 TEST(RunScript, TheTerminalIsAsBeforeHoweverBoxsimEnds) {
     enum class End { Quit, KillBoxsim, InterruptTheGroup, TerminateTheScript };
     struct Case {
@@ -78,18 +72,21 @@ TEST(RunScript, TheTerminalIsAsBeforeHoweverBoxsimEnds) {
         End end;
         int status;             // of scripts/run: boxsim's, as the shell shows it
         const char* stderrHas;  // "" asks nothing
+        std::string term = "xterm";
     } cases[] = {
         {"q closes the player", End::Quit, 0, ""},
         {"boxsim gets SIGKILL", End::KillBoxsim, 128 + SIGKILL, "scripts/run: boxsim ended by SIGKILL"},
         {"SIGINT to the terminal's group", End::InterruptTheGroup, 128 + SIGINT, "ended by SIGINT"},
         {"SIGTERM to the script alone", End::TerminateTheScript, 128 + SIGTERM, "ended by SIGTERM"},
+        {"SIGKILL on a terminal without an alternate screen", End::KillBoxsim, 128 + SIGKILL,
+         "scripts/run: boxsim ended by SIGKILL", "vt100"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BoxRoot box({"long.ogg"}, "0", "0", 60.0);
         const std::string marker = "BOXSIM_TEST_RUN=" + box.root.dir();
         PtyRun tty({"/usr/bin/env", "BOXSIM_BUILD=" + linkedBuild(box), marker, "/bin/bash", kScript}, 100,
-                   30, box.root.path("/run"));
+                   30, box.root.path("/run"), {"TERM=" + c.term});
         ASSERT_TRUE(tty.started());
         const sim::UniqueFd terminal = terminalOf(tty.pid());
         ASSERT_TRUE(terminal) << "the script's terminal";
@@ -122,10 +119,16 @@ TEST(RunScript, TheTerminalIsAsBeforeHoweverBoxsimEnds) {
         EXPECT_TRUE(modes.c_lflag & ICANON) << "lines are back";
         EXPECT_TRUE(modes.c_lflag & ISIG) << "Ctrl-C is back";
         const std::string& out = tty.output();
-        EXPECT_TRUE(endsWith(out, "\033[?1049h", "\033[?1049l")) << "the alternate screen is left";
-        EXPECT_TRUE(endsWith(out, "\033[?25l", "\033[?25h")) << "the cursor is shown";
-        // Left once: a second time would put the cursor back above boxsim's last lines.
-        EXPECT_EQ(count(out, "\033[?1049l"), 1u);
+        EXPECT_EQ(modesLeftSet(out, c.term), std::vector<std::string>{});
+        if (const std::string rmcup = terminfoString(c.term, "rmcup"); !rmcup.empty()) {
+            // Left once: a second time would put the cursor back above boxsim's last lines.
+            EXPECT_EQ(count(out, rmcup), 1u);
+        } else {
+            // Nothing of boxsim's screen is left.
+            const std::string clear = terminfoString(c.term, "clear");
+            ASSERT_NE(out.rfind(clear), std::string::npos);
+            EXPECT_EQ(shownText(out.substr(out.rfind(clear))), "");
+        }
         const std::string err = testing_support::readFile(box.root.path("/run.err"));
         EXPECT_NE(err.find(c.stderrHas), std::string::npos) << err;
         EXPECT_TRUE(testing_support::eventually([&] {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <sstream>
 
 #include "pty_run.h"
@@ -48,6 +49,7 @@ TEST(TtyFrontEnd, ShowsThePlayerAndTakesKeys) {
     tty.clearOutput();
     tty.resize(40, 12);
     EXPECT_TRUE(tty.waitFor("needs 80 x 24", kLimit)) << tty.output();
+    EXPECT_TRUE(tty.waitFor("or Ctrl-C", kLimit)) << "how to leave: " << tty.output();
     // A resize draws the screen anew, in the new size.
     tty.clearOutput();
     tty.resize(120, 40);
@@ -82,6 +84,79 @@ TEST(TtyFrontEnd, TypedTextGoesIntoTheFieldBeingEdited) {
     EXPECT_TRUE(tty.waitFor("Playlist", kLimit)) << tty.output();
 }
 
+// Every key that means nothing is answered in the same words as a letter
+// that means nothing, and none of them closes the player: an escape sequence
+// that the terminal's entry does not name, or Alt with a key, is no Escape.
+// One boxsim a key, all at once: the terminal is sent only what changed, and
+// the first message shows whole.
+TEST(TtyFrontEnd, EveryKeyThatMeansNothingIsAnsweredAlike) {
+    const struct {
+        const char* typed;  // as xterm sends it in keypad mode
+        const char* name;
+    } keys[] = {
+        {"x", "x"},
+        {"\x1bOF", "End"},
+        {"\x1bOH", "Home"},
+        {"\x1b[5~", "PgUp"},
+        {"\x1b[6~", "PgDn"},
+        {"\x1b[2~", "Insert"},
+        {"\x1b[3~", "Delete"},
+        {"\x1b[15~", "F5"},
+        {"\x1b[24~", "F12"},
+        {"\x1b[1;5C", "Ctrl-Right"},
+        {"\x1b[Z", "Shift-Tab"},
+        {"\t", "Tab"},
+        {"\x01", "Ctrl-A"},
+        {"\x1a", "Ctrl-Z"},
+        {"\x1bx", "Alt-x"},
+        {"\x1bOu", "keypad 5"},
+        {"\x1b[99~", "ESC [99~"},
+        {"\x1bOz", "ESC Oz"},
+    };
+    BoxRoot box({});
+    std::vector<std::unique_ptr<PtyRun>> ttys;
+    for (size_t i = 0; i < std::size(keys); ++i)
+        ttys.push_back(
+            std::make_unique<PtyRun>(testing_support::boxsimArgv(box.root, {"--frontend", "tty"}, false), 80,
+                                     24, box.root.path("/tty-" + std::to_string(i))));
+    for (size_t i = 0; i < ttys.size(); ++i) {
+        SCOPED_TRACE(keys[i].name);
+        PtyRun& tty = *ttys[i];
+        ASSERT_TRUE(tty.waitFor("nothing playing", kLimit)) << tty.output();
+        tty.type(keys[i].typed);
+        EXPECT_TRUE(tty.waitFor(
+            "key \"" + std::string(keys[i].name) + "\" means nothing here (? lists the keys)", kLimit))
+            << tty.output();
+        tty.type("q");
+        ASSERT_TRUE(tty.waitExit(kLimit));
+        EXPECT_EQ(tty.exitStatus(), 0) << "the player was there to close";
+    }
+}
+
+// Leaving, boxsim undoes every mode it set (as the terminal's terminfo entry
+// writes them), and its closing line stands alone on a clean line: on the
+// normal screen, or, on a terminal without an alternate screen, at the top of
+// its screen cleared, so that nothing of the player is left under it.
+TEST(TtyFrontEnd, LeavingUndoesEveryModeAndTheClosingLineStandsAlone) {
+    for (const std::string term : {"xterm", "vt100"}) {
+        SCOPED_TRACE(term);
+        BoxRoot box({"alpha.ogg"});
+        PtyRun tty(ttyArgv(box), 80, 24, box.root.path("/tty"), {"TERM=" + term}, true);
+        ASSERT_TRUE(tty.waitFor("alpha.ogg", kLimit)) << tty.output();
+        tty.type("q");
+        ASSERT_TRUE(tty.waitExit(kLimit));
+        EXPECT_EQ(tty.exitStatus(), 0);
+        const std::string& out = tty.output();
+        EXPECT_EQ(modesLeftSet(out, term), std::vector<std::string>{});
+        const bool alternate = !terminfoString(term, "smcup").empty();
+        EXPECT_EQ(alternate, term == "xterm");
+        const std::string left = terminfoString(term, alternate ? "rmcup" : "clear");
+        const size_t at = out.rfind(left);
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(shownText(out.substr(at + left.size())), "boxsim: the plug-in returned 0\n");
+    }
+}
+
 // The SGR codes in `output` that set a colour (30-49, 90-107: 38 and 48 too).
 std::vector<int> colourCodes(const std::string& output) {
     std::vector<int> out;
@@ -97,9 +172,10 @@ std::vector<int> colourCodes(const std::string& output) {
     return out;
 }
 
-// A terminal without colour, or NO_COLOR, gets no colour code at all; a locale
-// whose character set is not UTF-8 gets ASCII only, the symbols by their
-// stand-ins. (The last: a UTF-8 colour terminal, where both show.)
+// A terminal without colour, or NO_COLOR, gets no colour code at all, and a
+// line round each window in its stead; a locale whose character set is not
+// UTF-8 gets ASCII only, the symbols by their stand-ins. (The last: a UTF-8
+// colour terminal, where both show.)
 TEST(TtyFrontEnd, HeedsTheTerminalsColoursAndTheLocalesCharacterSet) {
     const struct {
         std::vector<std::string> env;
@@ -107,12 +183,14 @@ TEST(TtyFrontEnd, HeedsTheTerminalsColoursAndTheLocalesCharacterSet) {
     } cases[] = {
         {{"TERM=vt100", "LC_ALL=C.UTF-8"}, false, false},
         {{"NO_COLOR=1", "LC_ALL=C.UTF-8"}, false, false},
+        {{"NO_COLOR=1", "LC_ALL=C"}, false, true},
         {{"LC_ALL=C", "LANG=C"}, true, true},
         {{"LC_ALL=POSIX"}, true, true},
         {{"LC_ALL=C.UTF-8"}, true, false},
     };
     for (const auto& c : cases) {
-        const std::string name = c.env.front();
+        std::string name;
+        for (const std::string& e : c.env) name += e + ' ';
         BoxRoot box({"alpha.ogg"}, "0", "0", 5.0);
         PtyRun tty(ttyArgv(box), 80, 24, box.root.path("/tty"), c.env);
         ASSERT_TRUE(tty.waitFor("Tonfara", kLimit)) << name << tty.output();
@@ -133,6 +211,8 @@ TEST(TtyFrontEnd, HeedsTheTerminalsColoursAndTheLocalesCharacterSet) {
         const bool allAscii = std::all_of(output.begin(), output.end(),
                                           [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
         EXPECT_EQ(allAscii, c.ascii) << name;
+        const char* corner = c.ascii ? "+-" : "\u250C\u2500";
+        EXPECT_EQ(output.find(corner) != std::string::npos, !c.colour) << name << ": the window's edge";
     }
 }
 

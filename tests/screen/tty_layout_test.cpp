@@ -15,6 +15,8 @@
 #include "hosttest.h"
 #include "plugin.h"
 #include "screen/hoststatus.h"
+#include "screen/keytable.h"
+#include "screen/textfit.h"
 #include "screen/textgrid.h"
 #include "screen/ttylayout.h"
 #include "screen_fixture.h"
@@ -55,52 +57,89 @@ std::vector<std::string> shownTexts() {
     return out;
 }
 
-void checkScene(const std::string& scene, const std::vector<std::string>& alsoShown = {}) {
-    for (Size s : kShowing) {
-        sim::TextGrid grid(s.cols, s.rows);
-        sim::layOutTtyScreen(grid, kPlaying);
-        const auto& placed = grid.placed();
-        for (const sim::PlacedText& p : placed) {
-            EXPECT_TRUE(!p.cut || p.mayCut) << where(scene, s) << ": cut \"" << p.text << "\"";
-            EXPECT_TRUE(p.row >= 0 && p.row < s.rows && p.col >= 0 && p.col + p.width <= s.cols)
-                << where(scene, s) << ": off the screen \"" << p.text << "\"";
+// The boxes drawn whole on `grid`: a top-left corner with a line from it to
+// the right and down to the other three.
+int wholeFrames(const sim::TextGrid& grid) {
+    const auto at = [&](int r, int c, const char* ch) { return grid.at(r, c).ch == ch; };
+    int whole = 0;
+    for (int top = 0; top < grid.rows(); ++top)
+        for (int left = 0; left < grid.cols(); ++left) {
+            if (!at(top, left, "\u250C")) continue;
+            int right = left + 1, bottom = top + 1;
+            while (right < grid.cols() && !at(top, right, "\u2510")) ++right;
+            while (bottom < grid.rows() && at(bottom, left, "\u2502")) ++bottom;
+            if (right == grid.cols() || bottom == grid.rows() || !at(bottom, left, "\u2514") ||
+                !at(bottom, right, "\u2518"))
+                continue;
+            bool lines = true;
+            for (int c = left + 1; c < right; ++c) lines = lines && at(bottom, c, "\u2500");
+            for (int r = top + 1; r < bottom; ++r) lines = lines && at(r, right, "\u2502");
+            whole += lines;
         }
-        for (size_t i = 0; i < placed.size(); ++i)
-            for (size_t j = i + 1; j < placed.size(); ++j) {
-                const sim::PlacedText &a = placed[i], &b = placed[j];
-                const bool overlap = a.layer == b.layer && a.row == b.row && a.width > 0 && b.width > 0 &&
-                                     a.col < b.col + b.width && b.col < a.col + a.width;
-                EXPECT_FALSE(overlap)
-                    << where(scene, s) << ": \"" << a.text << "\" and \"" << b.text << "\" share a cell";
+    return whole;
+}
+
+void checkScene(const std::string& scene, const std::vector<std::string>& alsoShown = {}) {
+    for (Size s : kShowing)
+        for (const bool edges : {false, true}) {
+            const std::string at = where(scene, s) + (edges ? " with the windows' edges" : "");
+            sim::TtyExtras extras = kPlaying;
+            extras.windowEdges = edges;
+            sim::TextGrid grid(s.cols, s.rows);
+            sim::layOutTtyScreen(grid, extras);
+            const auto& placed = grid.placed();
+            for (const sim::PlacedText& p : placed) {
+                EXPECT_TRUE(!p.cut || p.mayCut) << at << ": cut \"" << p.text << "\"";
+                EXPECT_TRUE(p.row >= 0 && p.row < s.rows && p.col >= 0 && p.col + p.width <= s.cols)
+                    << at << ": off the screen \"" << p.text << "\"";
             }
-        std::vector<std::string> want = shownTexts();
-        want.insert(want.end(), alsoShown.begin(), alsoShown.end());
-        for (const std::string& text : want)
-            EXPECT_TRUE(contains(placed, text))
-                << where(scene, s) << ": \"" << text << "\" is not shown whole";
-        EXPECT_NE(grid.rowText(s.rows - 1).find("? keys"), std::string::npos) << where(scene, s);
-        EXPECT_NE(grid.rowText(s.rows - 2).find("00:01 / 00:05"), std::string::npos) << where(scene, s);
-        // Without UTF-8: ASCII in every cell, the symbols by their stand-ins.
-        sim::TextGrid ascii(s.cols, s.rows, true);
-        sim::layOutTtyScreen(ascii, kPlaying);
-        for (int r = 0; r < s.rows; ++r)
-            for (int c = 0; c < s.cols; ++c)
-                EXPECT_TRUE(ascii.at(r, c).ch.size() == 1 &&
-                            static_cast<unsigned char>(ascii.at(r, c).ch[0]) < 0x80)
-                    << where(scene, s) << ": row " << r << " " << ascii.rowText(r);
-        EXPECT_NE(ascii.rowText(s.rows - 2).find("> vorbis track.ogg  00:01 / 00:05 ="), std::string::npos)
-            << where(scene, s) << ": " << ascii.rowText(s.rows - 2);
+            for (size_t i = 0; i < placed.size(); ++i)
+                for (size_t j = i + 1; j < placed.size(); ++j) {
+                    const sim::PlacedText &a = placed[i], &b = placed[j];
+                    const bool overlap = a.layer == b.layer && a.row == b.row && a.width > 0 && b.width > 0 &&
+                                         a.col < b.col + b.width && b.col < a.col + a.width;
+                    EXPECT_FALSE(overlap)
+                        << at << ": \"" << a.text << "\" and \"" << b.text << "\" share a cell";
+                }
+            std::vector<std::string> want = shownTexts();
+            want.insert(want.end(), alsoShown.begin(), alsoShown.end());
+            for (const std::string& text : want)
+                EXPECT_TRUE(contains(placed, text)) << at << ": \"" << text << "\" is not shown whole";
+            EXPECT_NE(grid.rowText(s.rows - 1).find("? keys"), std::string::npos) << at;
+            EXPECT_NE(grid.rowText(s.rows - 2).find("00:01 / 00:05"), std::string::npos) << at;
+            // Without colour, each window's edge is a line round it, whole.
+            int windows = 0;
+            for (const eWidget* w : sim::topLevelWindows()) windows += w->isVisible();
+            EXPECT_EQ(wholeFrames(grid), edges ? windows : 0) << at;
+            // Without UTF-8: ASCII in every cell, the symbols by their stand-ins.
+            sim::TextGrid ascii(s.cols, s.rows, true);
+            sim::layOutTtyScreen(ascii, extras);
+            for (int r = 0; r < s.rows; ++r)
+                for (int c = 0; c < s.cols; ++c)
+                    EXPECT_TRUE(ascii.at(r, c).ch.size() == 1 &&
+                                static_cast<unsigned char>(ascii.at(r, c).ch[0]) < 0x80)
+                        << at << ": row " << r << " " << ascii.rowText(r);
+            EXPECT_NE(ascii.rowText(s.rows - 2).find("> vorbis track.ogg  00:01 / 00:05 ="),
+                      std::string::npos)
+                << at << ": " << ascii.rowText(s.rows - 2);
+        }
+    // Too small to show it honestly: centred lines that name the size needed
+    // and how to leave, and nothing else.
+    for (Size s : {Size{40, 12}, Size{79, 24}, Size{100, 23}}) {
+        sim::TextGrid small(s.cols, s.rows);
+        sim::layOutTtyScreen(small, kPlaying);
+        std::string shown;
+        for (int r = 0; r < small.rows(); ++r) {
+            const std::string line = small.rowText(r);
+            if (line.find_first_not_of(' ') == std::string::npos) continue;
+            const size_t left = line.find_first_not_of(' '), right = s.cols - line.find_last_not_of(' ') - 1;
+            EXPECT_LE(left > right ? left - right : right - left, 1u) << where(scene, s) << ": " << line;
+            shown += line.substr(left, line.size() - left - right) + ' ';
+        }
+        EXPECT_EQ(shown, "Too small: needs 80 x 24 (is " + std::to_string(s.cols) + " x " +
+                             std::to_string(s.rows) + ") Leave: q until boxsim ends, or Ctrl-C ")
+            << where(scene, s);
     }
-    // Too small to show it honestly: one centred line that names the size needed.
-    sim::TextGrid small(40, 12);
-    sim::layOutTtyScreen(small, kPlaying);
-    std::vector<std::string> lines;
-    for (int r = 0; r < small.rows(); ++r)
-        if (small.rowText(r).find_first_not_of(' ') != std::string::npos) lines.push_back(small.rowText(r));
-    ASSERT_EQ(lines.size(), 1u) << scene;
-    EXPECT_NE(lines[0].find("needs 80 x 24"), std::string::npos) << lines[0];
-    const size_t left = lines[0].find_first_not_of(' '), right = 40 - lines[0].find_last_not_of(' ') - 1;
-    EXPECT_LE(left > right ? left - right : right - left, 1u) << "centred: " << lines[0];
 }
 
 // The open message box's text, each line as laid out: none holds one lone word
@@ -261,6 +300,57 @@ TEST(TtyLayoutModel, ADecodersErrorFitsTheStatusLineAndShowsWholeUnderTheKeys) {
         }
         EXPECT_NE(shown.find(whole), std::string::npos) << where("the key list", s) << ": " << shown;
         EXPECT_NE(shown.find("Ctrl-C"), std::string::npos) << where("the key list", s);
+    }
+}
+
+// The key list keeps every line, its heading too, with a last message of one,
+// two or three lines under it: the blank rows give way first. Without colour
+// a line goes round it in its blank rows and columns, and takes no line of it.
+TEST(TtyLayoutModel, TheKeyListKeepsItsHeadingWithTheLastMessage) {
+    const std::string words = "a decoder message that goes on and on ";
+    const struct {
+        std::string message;
+        size_t lines;  // at either size
+    } cases[] = {{"", 0},
+                 {"key \"x\" means nothing here (? lists the keys)", 1},
+                 {words + words + words, 2},
+                 {words + words + words + words + words, 3}};
+    for (Size s : kShowing)
+        for (const auto& c : cases)
+            for (const bool edges : {false, true}) {
+                const std::string name = where(std::to_string(c.lines) + " lines of message", s);
+                sim::TextGrid grid(s.cols, s.rows);
+                sim::layOutTtyScreen(
+                    grid, sim::TtyExtras{"nothing playing", -1, c.message, true, c.message, edges});
+                for (const std::string& line : sim::keyListLines(s.cols - 4))
+                    EXPECT_TRUE(line.empty() || contains(grid.placed(), line))
+                        << name << ": \"" << line << "\"";
+                if (!edges || c.message.empty()) {
+                    EXPECT_EQ(wholeFrames(grid), edges ? 1 : 0) << name;
+                }
+                if (c.message.empty()) continue;
+                const std::vector<std::string> last =
+                    sim::wrapWords("Last message: " + c.message, s.cols - 4);
+                EXPECT_EQ(last.size(), c.lines) << name;
+                for (const std::string& line : last)
+                    EXPECT_TRUE(contains(grid.placed(), line)) << name << line;
+            }
+}
+
+// A message too long for any screen gives up its end, and the heading, but
+// no key.
+TEST(TtyLayoutModel, AMessageTooLongForTheScreenLeavesTheKeysWhole) {
+    std::string message;
+    for (int i = 0; i < 40; ++i) message += "a decoder message that goes on ";
+    for (Size s : kShowing) {
+        sim::TextGrid grid(s.cols, s.rows);
+        sim::layOutTtyScreen(grid, sim::TtyExtras{"nothing playing", -1, message, true, message});
+        const std::vector<std::string> keys = sim::keyListLines(s.cols - 4);
+        for (size_t i = 1; i < keys.size(); ++i)
+            EXPECT_TRUE(keys[i].empty() || contains(grid.placed(), keys[i])) << where(keys[i], s);
+        EXPECT_TRUE(contains(grid.placed(), sim::wrapWords("Last message: " + message, s.cols - 4).front()))
+            << where("the message's start", s);
+        for (const sim::PlacedText& p : grid.placed()) EXPECT_LT(p.row, s.rows) << where(p.text, s);
     }
 }
 

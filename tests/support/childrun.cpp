@@ -126,7 +126,9 @@ sim::ChildPlan ChildRun::planFor(const std::vector<std::string>& argv, const Chi
         else if (!outPath_.empty())
             plan.fds.push_back({STDOUT_FILENO, -1, outPath_, created});
     }
-    if (options.errorFd >= 0)
+    if (!options.terminal.empty() && options.errorOnTerminal)
+        plan.fds.push_back({STDERR_FILENO, STDIN_FILENO, {}, 0});
+    else if (options.errorFd >= 0)
         plan.fds.push_back({STDERR_FILENO, options.errorFd, {}, 0});
     else if (!errPath_.empty())
         plan.fds.push_back({STDERR_FILENO, -1, errPath_, created});

@@ -34,6 +34,7 @@ struct ChildOptions {
     // A terminal's device (a pseudo-terminal's slave): standard input and output
     // are that terminal, in a session of its own as a terminal's shell gives.
     std::string terminal = {};
+    bool errorOnTerminal = false;  // with `terminal`: standard error is that terminal too
 };
 
 class ChildRun {
