@@ -1,6 +1,7 @@
 // The window front end under Xvfb: the window shows the drawn screen, a key
 // pressed in it reaches the plug-in, and closing it ends boxsim; so does
 // losing the window's X display, in order and with a word.
+#include <X11/keysym.h>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -83,6 +84,55 @@ TEST(SdlFrontEnd, WindowShowsTheScreenAndAKeyPlaysATrack) {
 
     xs.close(w);
     ASSERT_TRUE(boxsim.waitOrKill(kLimit)) << "closing the window ends boxsim";
+    EXPECT_EQ(boxsim.child().exitStatus(), 3) << boxsim.err();
+}
+
+// A key that means nothing in the window (End here) is answered on the status
+// line, as the terminal answers it, and leaves the player open.
+TEST(SdlFrontEnd, AKeyThatMeansNothingIsAnsweredOnTheStatusLine) {
+    BoxRoot box({"alpha.ogg"}, "0", "0", 5.0);
+    Xvfb x(box.root.path("/xvfb"));
+    ASSERT_FALSE(x.name().empty()) << "Xvfb did not start";
+    XSession xs(x.name());
+    ASSERT_TRUE(xs.connected());
+    testing_support::BoxsimOptions options;
+    options.args = {"--frontend", "sdl"};
+    options.env = {"DISPLAY=" + x.name()};
+    testing_support::Boxsim boxsim(box.root, options);
+    ASSERT_TRUE(boxsim.started());
+    int width = 0, height = 0;
+    const unsigned long w = shownWindow(xs, &width, &height);
+    ASSERT_NE(w, 0u) << "no window shown; " << boxsim.err();
+    ASSERT_GT(height, 576) << "the status line lies under the screen";
+
+    // The status line's rows, once they hold text ("nothing playing") and show
+    // the same twice.
+    auto statusRows = [&] {
+        const std::vector<std::uint32_t> image = xs.grab(w, width, height);
+        if (image.empty()) return image;
+        return std::vector<std::uint32_t>(image.begin() + static_cast<std::ptrdiff_t>(576) * width,
+                                          image.end());
+    };
+    std::vector<std::uint32_t> before;
+    ASSERT_TRUE(testing_support::eventually([&] {
+        const std::vector<std::uint32_t> first = statusRows();
+        testing_support::pauseUntil(testing_support::monotonicSeconds() + 0.2);
+        before = statusRows();
+        const bool text = !before.empty() && std::count(before.begin(), before.end(), before[0]) !=
+                                                 static_cast<std::ptrdiff_t>(before.size());
+        return text && first == before;
+    })) << boxsim.err();
+
+    xs.press(w, XK_End);
+    EXPECT_TRUE(testing_support::eventually([&] {
+        const std::vector<std::uint32_t> now = statusRows();
+        return !now.empty() && now != before;
+    })) << "the status line stays as it was after End; "
+        << boxsim.err();
+    EXPECT_FALSE(boxsim.child().ended()) << boxsim.err();
+
+    xs.close(w);
+    ASSERT_TRUE(boxsim.waitOrKill(kLimit));
     EXPECT_EQ(boxsim.child().exitStatus(), 3) << boxsim.err();
 }
 

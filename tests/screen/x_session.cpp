@@ -73,6 +73,10 @@ std::vector<std::uint32_t> XSession::grab(unsigned long w, int width, int height
 }
 
 void XSession::pressF2(unsigned long w) const {
+    press(w, XK_F2);
+}
+
+void XSession::press(unsigned long w, unsigned long keysym) const {
     Display* d = dpy(display_);
     for (int type : {KeyPress, KeyRelease}) {
         XEvent e{};
@@ -83,7 +87,7 @@ void XSession::pressF2(unsigned long w) const {
         e.xkey.subwindow = None;
         e.xkey.time = CurrentTime;
         e.xkey.same_screen = True;
-        e.xkey.keycode = XKeysymToKeycode(d, XK_F2);
+        e.xkey.keycode = XKeysymToKeycode(d, static_cast<KeySym>(keysym));
         XSendEvent(d, w, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
     }
     XFlush(d);

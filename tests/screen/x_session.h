@@ -43,6 +43,8 @@ public:
     std::vector<std::uint32_t> grab(unsigned long window, int width, int height) const;
     // The F2 key pressed and released, as an event sent to the window.
     void pressF2(unsigned long window) const;
+    // The key of an X keysym (XK_End, say) pressed and released, no modifier held.
+    void press(unsigned long window, unsigned long keysym) const;
     // What a window manager sends when the window's close button is pressed.
     void close(unsigned long window) const;
     // The window destroyed by this client, as `xdotool windowclose` does it.

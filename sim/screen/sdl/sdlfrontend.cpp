@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <optional>
 #include <sstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "loop/fdwatch.h"
@@ -208,13 +210,61 @@ std::optional<RemoteKey> remoteKeyOfSym(SDL_Keycode k) {
     }
 }
 
-// The keyboard key an event carries, if any.
+bool isModifier(SDL_Keycode k) {
+    switch (k) {
+        case SDLK_LCTRL:
+        case SDLK_RCTRL:
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+        case SDLK_LALT:
+        case SDLK_RALT:
+        case SDLK_LGUI:
+        case SDLK_RGUI:
+        case SDLK_MODE:
+        case SDLK_CAPSLOCK:
+        case SDLK_NUMLOCKCLEAR:
+        case SDLK_SCROLLLOCK:
+        case SDLK_UNKNOWN:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Whether the key comes as text input as well (so that it is answered there):
+// a printable key without Ctrl, and the keypad's digits and point with Num
+// Lock, its operators always.
+bool typesText(const SDL_Keysym& k) {
+    if (k.mod & KMOD_CTRL) return false;
+    if (k.sym >= SDLK_KP_DIVIDE && k.sym <= SDLK_KP_PLUS) return true;
+    if (k.sym >= SDLK_KP_1 && k.sym <= SDLK_KP_PERIOD) return (k.mod & KMOD_NUM) != 0;
+    return !(k.sym & SDLK_SCANCODE_MASK) && k.sym >= ' ' && k.sym != SDLK_DELETE;
+}
+
+// The name of a key that is no remote key, no modifier and types nothing
+// (End, PageUp, F5, Tab, Ctrl-A), as the terminal names such keys; empty for
+// any other key.
+std::string nameOfKeyThatMeansNothing(const SDL_Keysym& k) {
+    if (isModifier(k.sym) || typesText(k)) return "";
+    std::string name;
+    if (k.mod & KMOD_CTRL) name += "Ctrl-";
+    if (k.mod & KMOD_ALT) name += "Alt-";
+    if (k.mod & KMOD_SHIFT) name += "Shift-";
+    return name + SDL_GetKeyName(k.sym);
+}
+
+// The keyboard key an event carries, if any: a remote key, a character typed,
+// or a key that means nothing, which is answered as the terminal answers it.
 std::optional<KeyboardKey> keyOfEvent(const SDL_Event& e) {
     if (e.type == SDL_TEXTINPUT) return KeyboardKey{std::nullopt, e.text.text};
     if (e.type != SDL_KEYDOWN) return std::nullopt;
-    const std::optional<RemoteKey> remote = remoteKeyOfSym(e.key.keysym.sym);
-    if (!remote) return std::nullopt;
-    return KeyboardKey{remote, ""};
+    if (const std::optional<RemoteKey> remote = remoteKeyOfSym(e.key.keysym.sym))
+        return KeyboardKey{remote, ""};
+    std::string unknown = nameOfKeyThatMeansNothing(e.key.keysym);
+    if (unknown.empty()) return std::nullopt;
+    KeyboardKey key;
+    key.unknown = std::move(unknown);
+    return key;
 }
 
 // Leaving ends boxsim; any other window event redraws; a key closes the key
