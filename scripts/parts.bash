@@ -117,6 +117,7 @@ parts_show_failure() {
   local from=$1 ran_tests=$2
   if [[ $ran_tests -gt 0 ]]; then
     tail -n +"$from" "$parts_log" | awk '
+      /^skipped / { next }  # shown above, with the part
       /^ *[0-9]+\/[0-9]+ Test +#[0-9]+:/ { show = ($0 !~ / Passed |\*\*\*Skipped|\(Disabled\)/) }
       /^ *Start +[0-9]+:/ { show = 0; next }
       /tests passed, [0-9]+ tests? failed out of/ { show = 0; tail = 1 }
