@@ -88,9 +88,12 @@ function(screen_left_out)
   include_directories(BEFORE ${PROJECT_SOURCE_DIR}/sim/screen/absent/include)
 endfunction()
 
-# A suite that cannot be built here still shows in CTest's report, as skipped
-# with its reason.
+# A test or a suite that cannot be built or run here still shows in CTest's
+# report, as skipped with its reason.
+function(test_left_out name reason)
+  add_test(NAME ${name} COMMAND sh -c "echo \"$1\"; exit 77" sh "${reason}")
+  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
+endfunction()
 function(suite_left_out name reason)
-  add_test(NAME ${name}_tests_left_out COMMAND sh -c "echo \"$1\"; exit 77" sh "${reason}")
-  set_tests_properties(${name}_tests_left_out PROPERTIES SKIP_RETURN_CODE 77)
+  test_left_out(${name}_tests_left_out "${reason}")
 endfunction()

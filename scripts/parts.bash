@@ -1,20 +1,23 @@
 # Sourced by scripts/test and scripts/test-targets: runs a script's parts with
 # one progress line each (the part, the build's percentage or the tests done of
 # all, the time), keeps their whole output in one log file, shows the whole
-# output of each failing test (or the end of a failing part's output), and ends
-# with the log's name and "N passed, N failed" alone on the last line.
+# output of each failing test (or the end of a failing part's output), names
+# each skipped test with its reason under its part's line, and ends with the
+# log's name and "N passed, N failed, N skipped" alone on the last line.
 #
 #   parts_begin LOG VERBOSE    # VERBOSE=1: every line of every part, as it comes
 #   part NAME COMMAND...       # one part; returns COMMAND's status
+#   parts_ctest ARGS...        # in a part: ctest ARGS, then each skipped test and why
 #   parts_end                  # the closing lines; returns 1 when anything failed
 #
-# With PARTS_TOTALS naming a file, parts_end adds a line "PASSED FAILED" to it.
+# With PARTS_TOTALS naming a file, parts_end adds a line "PASSED FAILED SKIPPED" to it.
 
 parts_begin() {
   parts_log=$1
   parts_verbose=$2
   parts_passed=0
   parts_failed=0
+  parts_skipped=0
   parts_started=$SECONDS
   mkdir -p "$(dirname "$parts_log")"
   : >"$parts_log"
@@ -28,15 +31,61 @@ parts_clock() {
   printf '%d:%02d' $((s / 60)) $((s % 60))
 }
 
+# CTest with ARGS, then one line "skipped NAME: REASON" for each test it did
+# not run. CTest says why only in a test's output, which it shows for failures
+# alone; its JUnit report holds every test's.
+parts_ctest() {
+  local junit status=0
+  junit=$(mktemp) || return 1
+  ctest "$@" --output-junit "$junit" || status=$?
+  parts_skip_reasons "$junit"
+  rm -f "$junit"
+  return $status
+}
+
+# The reason of a test not run: GoogleTest's message after "Skipped", else the
+# last line the test wrote.
+parts_skip_reasons() {
+  awk '
+    function attr(key) { return match($0, " " key "=\"[^\"]*\"") ? substr($0, RSTART + length(key) + 3, RLENGTH - length(key) - 4) : "" }
+    function unxml(s) {
+      gsub(/&lt;/, "<", s); gsub(/&gt;/, ">", s); gsub(/&quot;/, "\"", s); gsub(/&apos;/, "\047", s)
+      gsub(/&amp;/, "\\&", s)
+      return s
+    }
+    /<testcase / { name = attr("name"); status = attr("status"); n = 0; inside = 0 }
+    /<system-out>/ { inside = 1; sub(/.*<system-out>/, "") }
+    inside {
+      done = sub(/<\/system-out>.*/, "")
+      if (done && $0 == "") { inside = 0; next }
+      text[++n] = unxml($0)
+      if (done) inside = 0
+    }
+    /<\/testcase>/ && (status == "notrun" || status == "disabled") {
+      reason = ""
+      for (i = 1; i <= n; i++) if (text[i] ~ /: Skipped$|^Skipped$/) break
+      if (i <= n) {
+        for (i++; i <= n && text[i] != "" && text[i] !~ /^\[  SKIPPED \]/; i++) reason = reason (reason == "" ? "" : " ") text[i]
+      } else if (status == "disabled") {
+        reason = "disabled in CTest"
+      } else {
+        for (i = n; i >= 1 && reason == ""; i--) reason = text[i]
+      }
+      print "skipped " name ": " (reason == "" ? "(the test gave no reason)" : reason)
+    }' "$1"
+}
+
 # Reads a part's output, keeps it in the log, counts its tests and, on a
 # terminal, keeps one line up to date. Leaves the counts of tests (ran, all,
-# failed, skipped) in the file $2.
+# failed, skipped) in the file $2, and parts_ctest's skip lines in $2.skips.
 parts_follow() {
   local name=$1 counts=$2 started=$3 line progress=running ran=0 all=0 failed=0 skipped=0 shown=-1
   local cols=${COLUMNS:-$(tput cols 2>/dev/null || echo 80)}
+  : >"$counts.skips"
   while IFS= read -r line; do
     printf '%s\n' "$line" >>"$parts_log"
     [[ $parts_verbose -eq 1 ]] && printf '%s\n' "$line"
+    [[ $line == "skipped "* ]] && printf '%s\n' "$line" >>"$counts.skips"
     if [[ $line =~ ^\ *([0-9]+)/([0-9]+)\ Test\ +#[0-9]+: ]]; then
       ran=${BASH_REMATCH[1]} all=${BASH_REMATCH[2]}
       if [[ $line == *"***Skipped"* || $line == *"(Disabled)"* ]]; then
@@ -68,6 +117,7 @@ parts_show_failure() {
   local from=$1 ran_tests=$2
   if [[ $ran_tests -gt 0 ]]; then
     tail -n +"$from" "$parts_log" | awk '
+      /^skipped / { next }  # shown above, with the part
       /^ *[0-9]+\/[0-9]+ Test +#[0-9]+:/ { show = ($0 !~ / Passed |\*\*\*Skipped|\(Disabled\)/) }
       /^ *Start +[0-9]+:/ { show = 0; next }
       /tests passed, [0-9]+ tests? failed out of/ { show = 0; tail = 1 }
@@ -89,11 +139,13 @@ part() {
   "$@" 2>&1 </dev/null | parts_follow "$name" "$counts" "$started"
   status=${PIPESTATUS[0]}
   read -r ran all failed skipped <"$counts"
-  rm -f "$counts"
-  local result
+  local result skips
+  skips=$(sed 's/^/    /' "$counts.skips")
+  rm -f "$counts" "$counts.skips"
   if [[ $all -gt 0 ]]; then
     parts_passed=$((parts_passed + ran - failed - skipped))
     parts_failed=$((parts_failed + failed))
+    parts_skipped=$((parts_skipped + skipped))
     result="$((ran - failed - skipped))/$all tests passed"
     [[ $skipped -gt 0 ]] && result+=", $skipped skipped"
     [[ $ran -lt $all ]] && result+=", $((all - ran)) not run"
@@ -107,15 +159,17 @@ part() {
     [[ $all -gt 0 ]] && result="FAILED: $failed of $all tests failed"
   fi
   printf '%-24s %-34s %s\n' "$name" "$result" "$(parts_clock "$started")"
+  [[ -z $skips ]] || printf '%s\n' "$skips"
   [[ $status -eq 0 || $parts_verbose -eq 1 ]] || parts_show_failure "$from" "$all" | sed 's/^/    /'
   printf '== %s: %s, %s s ==\n' "$name" "$result" $((SECONDS - started)) >>"$parts_log"
+  [[ -z $skips ]] || printf '%s\n' "$skips" >>"$parts_log"
   return "$status"
 }
 
 parts_end() {
   printf '%-24s %-34s %s\n' "all parts" "" "$(parts_clock "$parts_started")"
   echo "Full log: $parts_log"
-  echo "$parts_passed passed, $parts_failed failed"
-  [[ -z ${PARTS_TOTALS:-} ]] || echo "$parts_passed $parts_failed" >>"$PARTS_TOTALS"  # .ci/run adds them up
+  echo "$parts_passed passed, $parts_failed failed, $parts_skipped skipped"
+  [[ -z ${PARTS_TOTALS:-} ]] || echo "$parts_passed $parts_failed $parts_skipped" >>"$PARTS_TOTALS"  # .ci/run adds them up
   [[ $parts_failed -eq 0 ]]
 }

@@ -17,6 +17,10 @@ constexpr double kLimitSeconds = 60;  // finds a hang; the runs take a fraction 
 
 // Why the counter cannot run here, or empty when it can.
 std::string missingTools(const TempRoot& root) {
+#ifdef COUNTER_SANITIZED
+    return "the counter is a plug-in of qemu-ppc, which is not built with the sanitizers and cannot load one "
+           "that is; the plain suite runs this test";
+#endif
     if (std::string(KNOWN_CALLS_PATH).empty())
         return "powerpc-linux-gnu-gcc was not found when this build was configured";
     const auto r =
@@ -29,7 +33,8 @@ std::string missingTools(const TempRoot& root) {
            " (scripts/bench --box installs qemu-user and the cross toolchain)";
 }
 
-// Skipped, with the reason, where the cross compiler or the emulator is missing.
+// Skipped, with the reason, where the cross compiler or the emulator is
+// missing, and in the sanitized build.
 class BoxInstructionCount : public ::testing::Test {
 protected:
     void SetUp() override {

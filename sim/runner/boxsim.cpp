@@ -28,6 +28,7 @@
 #include "process/fatalsignals.h"
 #include "process/groupguardian.h"
 #include "process/killescalation.h"
+#include "process/splitcommandline.h"
 #include "runner/version.h"
 #include "screen/frontend.h"
 #include "screen/render.h"
@@ -123,6 +124,7 @@ struct Options {
     std::string plugin;
     FrontEndKind frontEnd = FrontEndKind::Default;
     std::string snapshot;
+    std::string program;  // argv[0]: how to run this boxsim again, for a hint
 };
 
 FrontEndKind parseFrontEnd(const std::string& text) {
@@ -142,6 +144,7 @@ int parseFontSize(const std::string& text) {
 
 Options parseOptions(int argc, char** argv) {
     Options o;
+    o.program = argv[0];
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&]() -> std::string {
@@ -189,11 +192,21 @@ std::string absolutePath(const std::string& path) {
     return cwd + "/" + path;
 }
 
-// Every step of --keys is checked before the plug-in starts.
-void checkSteps(const std::string& keys) {
+// A program path as a shell takes it back: quoted only when it must be.
+std::string asTyped(const std::string& path) {
+    constexpr char kPlain[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._+-";
+    const bool plain = !path.empty() && path.find_first_not_of(kPlain) == std::string::npos;
+    return plain ? path : sim::shellQuote(path);
+}
+
+// Every step of --keys is checked before the plug-in starts. The hint names
+// boxsim as it was started (build/boxsim, or a script's full path), since it
+// is seldom on the PATH.
+void checkSteps(const std::string& keys, const std::string& program) {
     for (const std::string& step : sim::splitSteps(keys))
         if (!sim::parseStep(step))
-            cannotRun("unknown key-script step \"" + step + "\" in --keys", "boxsim --help lists the steps");
+            cannotRun("unknown key-script step \"" + step + "\" in --keys",
+                      asTyped(program) + " --help lists the steps");
 }
 
 // A snapshot that fails does not stop the run (the plug-in still gets the
@@ -299,7 +312,7 @@ void connectScript(sim::KeyScript& script, const Options& o, bool& snapshotDue) 
 // The steps of --keys, checked whole first; headless without them, standard input.
 void feedScript(sim::KeyScript& script, const Options& o, FrontEndKind kind) {
     if (o.haveKeys) {
-        checkSteps(o.keys);
+        checkSteps(o.keys, o.program);
         script.addSteps(o.keys);
     }
     if (kind != FrontEndKind::Headless) return;

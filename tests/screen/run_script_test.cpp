@@ -1,7 +1,8 @@
 // scripts/run on a terminal, on a build made before (BOXSIM_BUILD): however
 // boxsim ends, SIGKILL too, the terminal is as it was before, and boxsim's
 // status is passed on; its own errors are one line each, the usage only for
-// a command line it cannot read.
+// a command line it cannot read; and from a fresh clone, what it says while
+// it builds and makes the demo stays off the standard output that a pipe reads.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,6 +15,7 @@
 
 #include "children.h"
 #include "childrun.h"
+#include "json_reader.h"
 #include "posix/uniquefd.h"
 #include "pty_run.h"
 #include "screen_fixture.h"
@@ -149,6 +151,8 @@ TEST(RunScript, ItsOwnErrorsSayWhatToDo) {
     } rows[] = {
         {{"--bogus"}, {}, 2, "scripts/run: unknown option \"--bogus\"", true},
         {{"--keys"}, {}, 2, "scripts/run: --keys needs a value", true},
+        {{"--sdl", "--keys", "exit"}, {}, 2, "scripts/run: --sdl and --keys are alternatives", true},
+        {{"--keys", "dump", "--keys", "exit"}, {}, 2, "scripts/run: --keys is given twice", true},
         {{"--sdl"}, {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}, 2, "--sdl needs a display", false},
         {{}, {"BOXSIM_BUILD=" + root.path("/none")}, 1, "is no folder; give a build folder", false},
         {{}, {"BOXSIM_BUILD=" + root.dir()}, 1, "holds no boxsim; build it there first", false},
@@ -170,6 +174,88 @@ TEST(RunScript, ItsOwnErrorsSayWhatToDo) {
             EXPECT_EQ(lines.size(), 1u) << o.err;
         }
     }
+}
+
+// A clone that has never been built: scripts/run and the demo maker as they
+// are, the package check answering as apt does, and a cmake on the PATH that
+// "builds" by linking this build's programs into place, with progress lines.
+struct FreshClone {
+    testing_support::TempRoot root;
+    std::string top = root.mkdirs("clone");
+    std::vector<std::string> env;
+
+    FreshClone() {
+        root.mkdirs("clone/scripts");
+        for (const char* script : {"run", "make-demo-music"})
+            EXPECT_EQ(::symlink((std::string(SOURCE_DIR) + "/scripts/" + script).c_str(),
+                                (top + "/scripts/" + script).c_str()),
+                      0);
+        root.write("/clone/scripts/install-deps", "#!/bin/sh\necho 'Reading package lists... Done'\n", 0755);
+        root.write(
+            "/fake-bin/cmake",
+            "#!/bin/sh\n"
+            "if [ \"$1\" = -S ]; then mkdir -p \"$4\" && : >\"$4/CMakeCache.txt\"; exit; fi\n"
+            "b=$2\n"
+            "echo '[ 50%] Building CXX object sim/runner/boxsim.cpp.o'\n"
+            "mkdir -p \"$b/root/bin\" \"$b/tests/tools\" \"$b/demo\" &&\n"
+            "  ln -sf \"$REAL_BOXSIM\" \"$b/boxsim\" && ln -sf \"$REAL_PLUGIN\" \"$b/rodere_varo.so\" &&\n"
+            "  ln -sf \"$REAL_VORBIS\" \"$b/root/bin/vorbis\" &&\n"
+            "  ln -sf \"$REAL_MAKE_OGG\" \"$b/tests/tools/make_ogg\" &&\n"
+            "  ln -sf \"$REAL_STILL\" \"$b/demo/harbour_at_dusk.mvi\" &&\n"
+            "  echo '[100%] Built target boxsim'\n",
+            0755);
+        const char* path = ::getenv("PATH");
+        env = {"PATH=" + root.path("/fake-bin") + ":" + (path ? path : "/usr/bin:/bin"),
+               "REAL_BOXSIM=" BOXSIM_PATH,
+               "REAL_PLUGIN=" PLUGIN_PATH,
+               "REAL_VORBIS=" VORBIS_PATH,
+               "REAL_MAKE_OGG=" TOOLS_DIR "/make_ogg",
+               "REAL_STILL=" DEMO_STILL,
+               "BOXSIM_BUILD=",
+               "BOXSIM_TEST_RUN=" + root.dir()};
+    }
+};
+
+TEST(RunScript, StandardOutputUnderKeysAndStdinIsTheDumpsAlone) {
+    FreshClone clone;
+    struct Row {
+        std::vector<std::string> args;
+        const char* input;
+        std::vector<const char*> said;  // on standard error, in this order
+    } rows[] = {
+        {{"--keys", "dump,exit,exit"},
+         "",
+         {"Reading package lists", "Building the plug-in, boxsim", "Making the demo music folder",
+          "Wrote the demo settings"}},
+        {{"--reset", "-i"}, "dump\nexit\n", {"Wrote the demo settings"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.args.back());
+        std::vector<std::string> argv = {"/bin/bash", clone.top + "/scripts/run"};
+        argv.insert(argv.end(), r.args.begin(), r.args.end());
+        testing_support::ChildOptions options;
+        options.env = clone.env;
+        options.inputPipe = true;
+        testing_support::ChildRun run(argv, clone.root.path("/run"), options);
+        ASSERT_TRUE(run.started());
+        run.writeInput(r.input);
+        run.closeInput();
+        ASSERT_TRUE(run.waitOrKill(60)) << run.err();
+        EXPECT_EQ(run.exitStatus(), 0) << run.err();
+        const std::vector<std::string> out = testing_support::lines(run.out());
+        ASSERT_EQ(out.size(), 1u) << "standard output:\n" << run.out();
+        testing_support::Json dump;
+        std::string error;
+        EXPECT_TRUE(testing_support::Json::parse(out[0], &dump, &error)) << error << ": " << out[0];
+        const std::string err = run.err();
+        size_t at = 0;
+        for (const char* line : r.said) {
+            at = err.find(line, at);
+            EXPECT_NE(at, std::string::npos) << line << " in:\n" << err;
+        }
+    }
+    EXPECT_TRUE(testing_support::eventually(
+        [&] { return testing_support::processesMarked("BOXSIM_TEST_RUN=" + clone.root.dir()).empty(); }));
 }
 
 }  // namespace

@@ -27,6 +27,16 @@ TEST(StdinSteps, UnknownStepInKeysStaysAnErrorBeforeAnythingRuns) {
     const testing_support::BoxsimResult r = testing_support::runBoxsim(box.root, {"--keys", "dump,bogus"});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");  // not even the dump before it
+    // The hint is a command that works as it stands: boxsim is seldom on the PATH.
+    const std::string hint = " --help lists the steps";
+    const size_t end = r.err.find(hint), begin = r.err.rfind("; ", end);
+    ASSERT_NE(end, std::string::npos) << r.err;
+    ASSERT_NE(begin, std::string::npos) << r.err;
+    const std::string command = r.err.substr(begin + 2, end - begin - 2) + " --help";
+    const testing_support::RunResult help =
+        testing_support::run({"/bin/sh", "-c", command}, box.root.path("/help"), 20);
+    EXPECT_EQ(help.exitCode, 0) << command << ": " << help.err;
+    EXPECT_NE(help.out.find("snapshot:FILE.png"), std::string::npos) << command;
 }
 
 TEST(DemoFolder, HoldsEveryKindAndItsFirstTrackPlaysToTheEnd) {

@@ -23,7 +23,7 @@ TEST(BoxsimTest, RefusesWhatItCannotRunWithStatusTwo) {
         {{"--fontsize", "0", host}, "--fontsize needs a positive number", Usage},
         {{"--fontsize"}, "--fontsize needs a value", Usage},
         {{host, host}, "only one plug-in", Usage},
-        {{"--keys", "ok,jump", host}, "unknown key-script step \"jump\" in --keys; boxsim --help", OneLine},
+        {{"--keys", "ok,jump", host}, "unknown key-script step \"jump\" in --keys", OneLine},
         {{"--trace", root.path("/no/such/dir/trace"), host},
          "cannot open the trace (No such file or directory): ",
          OneLine},
