@@ -29,10 +29,13 @@ TEST(StdinSteps, UnknownStepInKeysStaysAnErrorBeforeAnythingRuns) {
     EXPECT_EQ(r.out, "");  // not even the dump before it
     // The hint is a command that works as it stands: boxsim is seldom on the PATH.
     const std::string hint = " --help lists the steps";
-    const size_t end = r.err.find(hint), begin = r.err.rfind("; ", end);
+    // It follows the reason on its line, or stands on the next where the two do not fit.
+    const size_t end = r.err.find(hint);
     ASSERT_NE(end, std::string::npos) << r.err;
-    ASSERT_NE(begin, std::string::npos) << r.err;
-    const std::string command = r.err.substr(begin + 2, end - begin - 2) + " --help";
+    const size_t afterSemicolon = r.err.rfind("; ", end), onItsLine = r.err.rfind("\n  ", end);
+    const size_t begin = onItsLine != std::string::npos ? onItsLine + 3 : afterSemicolon + 2;
+    ASSERT_TRUE(afterSemicolon != std::string::npos || onItsLine != std::string::npos) << r.err;
+    const std::string command = r.err.substr(begin, end - begin) + " --help";
     const testing_support::RunResult help =
         testing_support::run({"/bin/sh", "-c", command}, box.root.path("/help"), 20);
     EXPECT_EQ(help.exitCode, 0) << command << ": " << help.err;
