@@ -1,6 +1,7 @@
 // The tests' own children end with the program that started them, should it
 // die by SIGKILL: the child by its parent-death signal, what the child started
 // in its group by the program's guardian.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -25,7 +26,7 @@ TEST(RunnerDeath, AKilledTestProgramLeavesNoneOfItsChildren) {
     for (const bool guardianKilledFirst : {false, true}) {
         SCOPED_TRACE(guardianKilledFirst ? "guardian killed first" : "guardian as started");
         testing_support::TempRoot root;
-        const std::string pidsFile = root.path("/tmp/pids");
+        const std::string pidsFile = root.path("/tmp/pids"), startedFile = root.path("/tmp/started");
         // A process of its own stands for the test program: it starts the child
         // as every test does, then waits to be killed.
         const pid_t runner = ::fork();
@@ -39,6 +40,11 @@ TEST(RunnerDeath, AKilledTestProgramLeavesNoneOfItsChildren) {
             testing_support::ChildOptions options;
             options.env = {"CHILD_PIDS_FILE=" + pidsFile};
             testing_support::ChildRun child({TOOLS_DIR "/child_grandchild", "stay"}, "", options);
+            // Started, its group guarded (a new guardian first, when the
+            // last is gone): only now is the runner's death the case here.
+            const int fd = ::open(startedFile.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+            if (fd < 0 || ::write(fd, "started", 7) != 7) ::_exit(1);
+            ::close(fd);
             for (;;) ::pause();
         }
         ASSERT_GT(runner, 0);
@@ -49,6 +55,8 @@ TEST(RunnerDeath, AKilledTestProgramLeavesNoneOfItsChildren) {
             return std::sscanf(testing_support::readFile(pidsFile).c_str(), "pid=%d grandchild=%d", &child,
                                &grandchild) == 2;
         })) << "the child never started";
+        ASSERT_TRUE(eventually([&] { return !testing_support::readFile(startedFile).empty(); }))
+            << "the runner never finished starting the child";
         ASSERT_FALSE(processEnded(child));
         ASSERT_FALSE(processEnded(grandchild));
 
