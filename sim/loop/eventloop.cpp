@@ -150,15 +150,25 @@ bool EventLoop::runOnce(std::chrono::milliseconds maxWait) {
     return handled;
 }
 
+// The longest the idle handler waits while the loop is busy without a pause.
+// A child that floods its output keeps its pipe readable for good on a
+// single CPU (the box's): it fills the pipe again before we poll, and the
+// key script would never get its turn.
+constexpr auto kLongestBusySpell = std::chrono::milliseconds(100);
+
 void EventLoop::runUntil(const std::function<bool()>& done) {
+    auto idleTurn = Clock::now();
     while (!done()) {
-        if (runOnce(std::chrono::milliseconds(0))) continue;
-        // Nothing was ready: the idle handler (the key script) gets a turn.
+        const bool handled = runOnce(std::chrono::milliseconds(0));
+        if (handled && Clock::now() - idleTurn < kLongestBusySpell) continue;
+        // Nothing was ready, or nothing but work for too long: the idle
+        // handler (the key script) gets a turn.
+        idleTurn = Clock::now();
         if (state_->idle) {
             std::function<bool()> idle = state_->idle;
             if (idle()) continue;
         }
-        if (done()) break;
+        if (handled || done()) continue;
         runOnce(std::chrono::milliseconds(100));
     }
 }

@@ -349,4 +349,15 @@ int spawnBoundChild(const ChildPlan& plan, pid_t& pid, int* pidfd) {
     return 0;
 }
 
+SpawnReportPath spawnReportPath() {
+    switch (childSharesMemory.load()) {
+        case memoryShared:
+            return SpawnReportPath::sharedMemory;
+        case memoryCopied:
+            return SpawnReportPath::pipe;
+        default:
+            return SpawnReportPath::unknown;
+    }
+}
+
 }  // namespace sim

@@ -67,4 +67,10 @@ struct ChildPlan {
 // close-on-exec pipe for it.
 int spawnBoundChild(const ChildPlan& plan, pid_t& pid, int* pidfd = nullptr);
 
+// How the spawns learn of an exec's failure, as the first spawn found:
+// through the memory the child shares with us (a kernel that runs the clone
+// itself), or through a pipe (a clone run as a fork); unknown before it.
+enum class SpawnReportPath { unknown, sharedMemory, pipe };
+SpawnReportPath spawnReportPath();
+
 }  // namespace sim

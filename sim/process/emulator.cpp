@@ -56,11 +56,21 @@ std::string resolve(const std::string& name) {
 }  // namespace
 
 bool childrenEmulated() {
-    return kEmulator != nullptr;
+    // The emulator is there only where the build's programs run under it: the
+    // same programs on a PowerPC kernel (scripts/box-vm's guest) run their
+    // children themselves.
+    static const bool emulated = [] {
+        if (!kEmulator) return false;
+        std::istringstream words(kEmulator);
+        std::string program;
+        words >> program;
+        return !program.empty() && ::access(program.c_str(), X_OK) == 0;
+    }();
+    return emulated;
 }
 
 const char* emulatorCommand() {
-    return kEmulator ? kEmulator : "";
+    return childrenEmulated() ? kEmulator : "";
 }
 
 const char* emulatorRoot() {
@@ -68,7 +78,7 @@ const char* emulatorRoot() {
 }
 
 std::vector<std::string> withEmulator(const std::vector<std::string>& argv) {
-    if (!kEmulator || argv.empty() || argv[0].empty()) return argv;
+    if (!childrenEmulated() || argv.empty() || argv[0].empty()) return argv;
     // Under qemu-user /proc/self/exe is the emulated program, not qemu.
     static const std::string own = elfIdentity("/proc/self/exe");
     const std::string program = resolve(argv[0]);

@@ -8,10 +8,12 @@
 
 namespace sim {
 
-// True in a build whose children run through an emulator (SIM_CHILD_EMULATOR).
+// True in a build whose children run through an emulator (SIM_CHILD_EMULATOR)
+// while that emulator is there: false for the same build on its own
+// machine's kernel, where nothing emulates it.
 bool childrenEmulated();
 
-// The emulator's command, blank-separated; "" in every other build.
+// The emulator's command, blank-separated; "" where children are not emulated.
 const char* emulatorCommand();
 
 // The root the emulator's loader finds the machine's libraries in (qemu's -L,

@@ -161,12 +161,15 @@ TEST(BoxsimEnd, TheGuardianIsNamedApartFromBoxsim) {
         return testing_support::readFile("/proc/" + std::to_string(pid) + "/" + file);
     };
     // The guardian names itself a moment after its fork; until then it, and
-    // the fork in between, read as boxsim.
+    // the fork in between, read as boxsim. That fork may end between the list
+    // and the look at its name (a slow single CPU shows it): no name is none.
     pid_t guardian = 0;
     ASSERT_TRUE(testing_support::eventually([&] {
         guardian = 0;
-        for (const pid_t pid : testing_support::processesMarked(marker))
-            if (pid != boxsim.pid() && proc(pid, "comm") != proc(boxsim.pid(), "comm")) guardian = pid;
+        for (const pid_t pid : testing_support::processesMarked(marker)) {
+            const std::string comm = proc(pid, "comm");
+            if (pid != boxsim.pid() && !comm.empty() && comm != proc(boxsim.pid(), "comm")) guardian = pid;
+        }
         return guardian > 0;
     })) << "no process of the run is named apart from boxsim";
     EXPECT_EQ(proc(guardian, "comm"), "boxsim-guardian\n");

@@ -119,6 +119,27 @@ TEST_F(LoopEventsTest, CallbacksMayDestroyTheirOwnEventOrAnotherOfTheSameRound) 
     EXPECT_EQ(sim::pendingTimerCount(), 0u);
 }
 
+// A descriptor that is ready for good (a child flooding its output, on a
+// single CPU) must not keep the idle handler, the key script, from its turns.
+TEST_F(LoopEventsTest, TheIdleHandlerGetsTurnsWhileADescriptorIsReadyForGood) {
+    sim::PipePair pipe;
+    ASSERT_TRUE(pipe);
+    int ready = 0, idleTurns = 0;
+    sim::FdWatch always(loop, [&](short) { ++ready; });
+    always.start(pipe.writeEnd.get(), POLLOUT);  // an empty pipe always takes more
+    loop.setIdleHandler([&] {
+        ++idleTurns;
+        return false;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    loop.runUntil([&] {
+        return idleTurns >= 3 || std::chrono::steady_clock::now() - start > std::chrono::seconds(20);
+    });
+    loop.setIdleHandler(nullptr);
+    EXPECT_GE(idleTurns, 3);
+    EXPECT_GT(ready, idleTurns);
+}
+
 TEST_F(LoopEventsTest, ResetLeavesTheEventsIdleAndUsable) {
     int fired = 0;
     sim::TimerEvent timer(loop, [&] { ++fired; });

@@ -5,8 +5,10 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
+#include <vector>
 
 namespace testing_support {
 namespace {
@@ -17,6 +19,20 @@ std::string unhex(const std::string& h) {
     for (size_t i = 0; i + 1 < h.size(); i += 2)
         out += static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16));
     return out;
+}
+
+// The lines of a decoder log that are written whole: a line being appended
+// at the moment of the look (a slow single CPU shows it half written) is
+// read at the next one.
+std::vector<std::string> finishedLines(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t end = all.rfind('\n');
+    all.resize(end == std::string::npos ? 0 : end + 1);
+    std::vector<std::string> lines;
+    std::istringstream text(all);
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    return lines;
 }
 
 }  // namespace
@@ -65,9 +81,7 @@ void FakeDecoder::exitCode(int code) {
 std::vector<FakeDecoder::Run> FakeDecoder::runs() const {
     std::vector<Run> runs;
     std::map<int, size_t> byPid;
-    std::ifstream in(log_);
-    std::string line;
-    while (std::getline(in, line)) {
+    for (const std::string& line : finishedLines(log_)) {
         std::istringstream words(line);
         std::string kind;
         long long ns;
@@ -96,9 +110,7 @@ std::vector<std::string> FakeDecoder::files() const {
 
 FaultDecoderLog readFaultDecoderLog(const std::string& path) {
     FaultDecoderLog log;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
+    for (const std::string& line : finishedLines(path)) {
         std::istringstream words(line);
         std::string kind;
         words >> kind;

@@ -3,11 +3,19 @@
 #include <cstdio>
 
 #include "childrun.h"
+#include "process/emulator.h"
 
 namespace testing_support {
 
 bool makeOgg(const std::string& path, const OggTrack& want) {
+    // The box's machine's build encodes with the build machine's encoder under
+    // qemu-user and with its own on a PowerPC kernel (tests/CMakeLists.txt).
+#ifdef BOX_MACHINE_ENCODER
+    const std::string tool =
+        std::string(TOOLS_DIR) + (sim::childrenEmulated() ? "/make_ogg" : "/make_ogg-guest");
+#else
     const std::string tool = std::string(TOOLS_DIR) + "/make_ogg";
+#endif
     std::vector<std::string> args = {
         tool, path, "--rate", std::to_string(want.rate), "--channels", std::to_string(want.channels)};
     if (want.samples >= 0) {
