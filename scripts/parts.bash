@@ -158,7 +158,7 @@ part() {
     result="FAILED (status $status)"
     [[ $all -gt 0 ]] && result="FAILED: $failed of $all tests failed"
   fi
-  printf '%-24s %-34s %s\n' "$name" "$result" "$(parts_clock "$started")"
+  printf '%-31s %-34s %s\n' "$name" "$result" "$(parts_clock "$started")"
   [[ -z $skips ]] || printf '%s\n' "$skips"
   [[ $status -eq 0 || $parts_verbose -eq 1 ]] || parts_show_failure "$from" "$all" | sed 's/^/    /'
   printf '== %s: %s, %s s ==\n' "$name" "$result" $((SECONDS - started)) >>"$parts_log"
