@@ -167,7 +167,7 @@ part() {
 }
 
 parts_end() {
-  printf '%-24s %-34s %s\n' "all parts" "" "$(parts_clock "$parts_started")"
+  printf '%-31s %-34s %s\n' "all parts" "" "$(parts_clock "$parts_started")"
   echo "Full log: $parts_log"
   echo "$parts_passed passed, $parts_failed failed, $parts_skipped skipped"
   [[ -z ${PARTS_TOTALS:-} ]] || echo "$parts_passed $parts_failed $parts_skipped" >>"$PARTS_TOTALS"  # .ci/run adds them up
