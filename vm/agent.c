@@ -47,31 +47,6 @@ static ssize_t port_read(void* buf, size_t n) {
     return r;
 }
 
-static int port_read_all(void* buf, size_t n) {
-    size_t got = 0;
-    while (got < n) {
-        ssize_t r = port_read((char*)buf + got, n - got);
-        if (r <= 0) return -1;
-        got += (size_t)r;
-    }
-    return 0;
-}
-
-static int send_frame(char type, const void* data, uint32_t len) {
-    unsigned char head[5];
-    head[0] = (unsigned char)type;
-    boxvm_put32(head + 1, len);
-    if (write(port, head, 5) != 5) return -1;
-    size_t done = 0;
-    while (done < len) {
-        ssize_t w = write(port, (const char*)data + done, len - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return -1;
-        done += (size_t)w;
-    }
-    return 0;
-}
-
 static void reap_orphans(void) {
     while (waitpid(-1, NULL, WNOHANG) > 0) {
     }
@@ -205,7 +180,7 @@ static int run(struct request* req, int sigfd) {
         return BOXVM_STATUS_FAILED;
     }
     fcntl(in[1], F_SETFL, O_NONBLOCK);
-    send_frame('H', NULL, 0);
+    boxvm_send_frame(port, 'H', NULL, 0);
 
     static struct buffer input;
     input.len = input.off = 0;
@@ -246,11 +221,11 @@ static int run(struct request* req, int sigfd) {
         }
         if (p[1].revents & POLLIN) {
             unsigned char head[5];
-            if (port_read_all(head, 5) != 0) {
+            if (boxvm_read_all(port, head, 5) != 0) {
                 linked = 0;
             } else {
                 uint32_t len = boxvm_get32(head + 1);
-                if (len > BOXVM_FRAME_MAX || (len && port_read_all(input.data, len) != 0)) {
+                if (len > BOXVM_FRAME_MAX || (len && boxvm_read_all(port, input.data, len) != 0)) {
                     linked = 0;
                 } else if (head[0] == 'I' && in_fd >= 0) {
                     input.len = len;
@@ -280,7 +255,7 @@ static int run(struct request* req, int sigfd) {
             char chunk[BOXVM_FRAME_MAX];
             ssize_t r = read(*fd, chunk, sizeof chunk);
             if (r > 0) {
-                if (linked && send_frame(k == 2 ? 'O' : 'E', chunk, (uint32_t)r) != 0) linked = 0;
+                if (linked && boxvm_send_frame(port, k == 2 ? 'O' : 'E', chunk, (uint32_t)r) != 0) linked = 0;
             } else if (r == 0 || (errno != EINTR && errno != EAGAIN)) {
                 close(*fd);
                 *fd = -1;
@@ -317,9 +292,9 @@ int main(int argc, char** argv) {
     for (;;) {
         wait_for_sync();
         unsigned char head[5];
-        if (port_read_all(head, 5) != 0 || head[0] != 'R') continue;
+        if (boxvm_read_all(port, head, 5) != 0 || head[0] != 'R') continue;
         uint32_t len = boxvm_get32(head + 1);
-        if (len > BOXVM_FRAME_MAX || port_read_all(payload, len) != 0) continue;
+        if (len > BOXVM_FRAME_MAX || boxvm_read_all(port, payload, len) != 0) continue;
         struct request req;
         if (parse_request(payload, len, &req) != 0) continue;
         int status = run(&req, sigfd);
@@ -328,7 +303,7 @@ int main(int argc, char** argv) {
         if (status >= 0) {
             unsigned char s[4];
             boxvm_put32(s, (uint32_t)status);
-            send_frame('S', s, 4);
+            boxvm_send_frame(port, 'S', s, 4);
         }
         reap_orphans();
     }

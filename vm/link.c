@@ -35,36 +35,6 @@ static double now(void) {
     return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
 }
 
-static int write_all(int fd, const void* data, size_t len) {
-    size_t done = 0;
-    while (done < len) {
-        ssize_t w = write(fd, (const char*)data + done, len - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return -1;
-        done += (size_t)w;
-    }
-    return 0;
-}
-
-static int read_all(int fd, void* data, size_t len) {
-    size_t done = 0;
-    while (done < len) {
-        ssize_t r = read(fd, (char*)data + done, len - done);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return -1;
-        done += (size_t)r;
-    }
-    return 0;
-}
-
-static int send_frame(int fd, char type, const void* data, uint32_t len) {
-    unsigned char frame[5 + BOXVM_FRAME_MAX];
-    frame[0] = (unsigned char)type;
-    boxvm_put32(frame + 1, len);
-    memcpy(frame + 5, data, len);
-    return write_all(fd, frame, 5 + (size_t)len);  // one write: a frame is never split by us
-}
-
 struct request {
     char data[BOXVM_FRAME_MAX];
     size_t len;
@@ -123,8 +93,8 @@ int main(int argc, char** argv) {
     for (i++; i < argc; i++) put(&req, 'a', argv[i]);
 
     int sock = connect_agent(argv[1], deadline);
-    if (write_all(sock, BOXVM_SYNC, BOXVM_SYNC_LEN) != 0 ||
-        send_frame(sock, 'R', req.data, (uint32_t)req.len) != 0)
+    if (boxvm_write_all(sock, BOXVM_SYNC, BOXVM_SYNC_LEN) != 0 ||
+        boxvm_send_frame(sock, 'R', req.data, (uint32_t)req.len) != 0)
         fail("the guest went away");
 
     int started = 0, stdin_open = 1, out_ok = 1, err_ok = 1;
@@ -140,27 +110,27 @@ int main(int argc, char** argv) {
             ssize_t n = read(0, chunk, sizeof chunk);
             if (n < 0 && errno == EINTR) continue;
             if (n > 0) {
-                if (send_frame(sock, 'I', chunk, (uint32_t)n) != 0) fail("the guest went away");
+                if (boxvm_send_frame(sock, 'I', chunk, (uint32_t)n) != 0) fail("the guest went away");
             } else {
                 stdin_open = 0;
-                if (send_frame(sock, 'i', NULL, 0) != 0) fail("the guest went away");
+                if (boxvm_send_frame(sock, 'i', NULL, 0) != 0) fail("the guest went away");
             }
         }
         if (p[0].revents) {
             unsigned char head[5];
-            if (read_all(sock, head, 5) != 0) fail("the guest went away before the command ended");
+            if (boxvm_read_all(sock, head, 5) != 0) fail("the guest went away before the command ended");
             uint32_t n = boxvm_get32(head + 1);
-            if (n > sizeof chunk || (n && read_all(sock, chunk, n) != 0))
+            if (n > sizeof chunk || (n && boxvm_read_all(sock, chunk, n) != 0))
                 fail("the guest went away before the command ended");
             switch (head[0]) {
                 case 'H':
                     started = 1;
                     break;
                 case 'O':  // a reader that went away gets no more; the command runs on
-                    if (out_ok && write_all(1, chunk, n) != 0) out_ok = 0;
+                    if (out_ok && boxvm_write_all(1, chunk, n) != 0) out_ok = 0;
                     break;
                 case 'E':
-                    if (err_ok && write_all(2, chunk, n) != 0) err_ok = 0;
+                    if (err_ok && boxvm_write_all(2, chunk, n) != 0) err_ok = 0;
                     break;
                 case 'S':
                     return n == 4 ? (int)boxvm_get32((unsigned char*)chunk) : BOXVM_STATUS_FAILED;

@@ -46,10 +46,6 @@ void noteSettingsLookup(const char* file, const char* key, const std::string& va
     folderRead() = value;
 }
 
-std::optional<std::string> musicFolderRead() {
-    return folderRead();
-}
-
 std::string missingMusicFolderNote() {
     const std::optional<std::string>& folder = folderRead();
     if (!folder) return std::string();

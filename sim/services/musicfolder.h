@@ -13,9 +13,6 @@ namespace sim {
 // settings file (or the copy of it that a cut-short save left).
 void noteSettingsLookup(const char* file, const char* key, const std::string& value);
 
-// The folder the player read last, or none before it read one.
-std::optional<std::string> musicFolderRead();
-
 // The status line's note when that folder is not there; empty otherwise.
 std::string missingMusicFolderNote();
 
