@@ -71,6 +71,15 @@ bool PtyRun::waitExit(double seconds) {
         pump(0.02);
         if (!master_) ::usleep(20000);
     }
+    // What it wrote last (the modes undone, its closing line) may still wait
+    // in the terminal when it is reaped.
+    if (!master_) return true;
+    char buf[8192];
+    for (pollfd p{master_.get(), POLLIN, 0}; ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);) {
+        const ssize_t n = ::read(master_.get(), buf, sizeof buf);
+        if (n <= 0) break;
+        output_.append(buf, static_cast<size_t>(n));
+    }
     return true;
 }
 
