@@ -33,6 +33,15 @@ unsigned long shownWindow(const XSession& xs, int* width, int* height) {
     return *width > 0 ? w : 0;
 }
 
+// boxsim's options for a run in a window on `x`, with `more` after the front end.
+testing_support::BoxsimOptions windowRun(const Xvfb& x, const std::vector<std::string>& more = {}) {
+    testing_support::BoxsimOptions options;
+    options.args = {"--frontend", "sdl"};
+    options.args.insert(options.args.end(), more.begin(), more.end());
+    options.env = {"DISPLAY=" + x.name()};
+    return options;
+}
+
 TEST(SdlFrontEnd, WindowShowsTheScreenAndAKeyPlaysATrack) {
     BoxRoot box({"alpha.ogg", "bravo.ogg"}, "0", "0", 5.0);
     Xvfb x(box.root.path("/xvfb"));
@@ -41,10 +50,7 @@ TEST(SdlFrontEnd, WindowShowsTheScreenAndAKeyPlaysATrack) {
     ASSERT_TRUE(xs.connected());
 
     const std::string reference = box.root.path("/reference.png");
-    testing_support::BoxsimOptions options;
-    options.args = {"--frontend", "sdl", "--keys", "snapshot:" + reference};
-    options.env = {"DISPLAY=" + x.name()};
-    testing_support::Boxsim boxsim(box.root, options);
+    testing_support::Boxsim boxsim(box.root, windowRun(x, {"--keys", "snapshot:" + reference}));
     ASSERT_TRUE(boxsim.started());
 
     int width = 0, height = 0;
@@ -95,10 +101,7 @@ TEST(SdlFrontEnd, AKeyThatMeansNothingIsAnsweredOnTheStatusLine) {
     ASSERT_FALSE(x.name().empty()) << "Xvfb did not start";
     XSession xs(x.name());
     ASSERT_TRUE(xs.connected());
-    testing_support::BoxsimOptions options;
-    options.args = {"--frontend", "sdl"};
-    options.env = {"DISPLAY=" + x.name()};
-    testing_support::Boxsim boxsim(box.root, options);
+    testing_support::Boxsim boxsim(box.root, windowRun(x));
     ASSERT_TRUE(boxsim.started());
     int width = 0, height = 0;
     const unsigned long w = shownWindow(xs, &width, &height);
@@ -156,9 +159,8 @@ TEST(SdlFrontEnd, LosingTheDisplayEndsTheRunInOrder) {
         Xvfb x(box.root.path("/xvfb"));
         ASSERT_FALSE(x.name().empty()) << "Xvfb did not start";
         const std::string marker = "BOXSIM_TEST_RUN=" + box.root.dir();
-        testing_support::BoxsimOptions options;
-        options.args = {"--frontend", "sdl", "--keys", "green"};
-        options.env = {"DISPLAY=" + x.name(), marker};
+        testing_support::BoxsimOptions options = windowRun(x, {"--keys", "green"});
+        options.env.push_back(marker);
         testing_support::Boxsim boxsim(box.root, options);
         ASSERT_TRUE(boxsim.started());
         {
