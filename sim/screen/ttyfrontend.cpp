@@ -275,9 +275,11 @@ void TtyFrontEnd::draw() {
     erase();
     for (int r = 0; r < grid.rows(); ++r)
         for (int c = 0; c < grid.cols(); ++c) {
-            // The last cell would scroll some terminals.
-            if (r == grid.rows() - 1 && c == grid.cols() - 1) break;
             const Cell& cell = grid.at(r, c);
+            // A wide character's second cell is its first's; the last cell
+            // would scroll some terminals.
+            const bool wide = c + 1 < grid.cols() && grid.at(r, c + 1).ch.empty();
+            if (cell.ch.empty() || (r == grid.rows() - 1 && c + wide >= grid.cols() - 1)) continue;
             const std::wstring w = widen(cell.ch);
             const attr_t a = attrOf(cell.look);
             attron(a);
