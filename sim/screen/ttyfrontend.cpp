@@ -71,6 +71,14 @@ const char* terminfoString(const char* name) {
     return s == nullptr || s == reinterpret_cast<const char*>(-1) || !*s ? nullptr : s;
 }
 
+// Gives a key read too soon back, for the next get_wch.
+void putBack(wint_t ch, bool isKeyCode) {
+    if (isKeyCode)
+        ungetch(static_cast<int>(ch));
+    else
+        unget_wch(static_cast<wchar_t>(ch));
+}
+
 // NO_COLOR (no-color.org): present and not empty.
 bool noColorAsked() {
     const char* v = std::getenv("NO_COLOR");
@@ -93,6 +101,7 @@ private:
     void onInput(short revents);
     void readKeys(bool pollSaidReadable);
     void onEscape();
+    std::optional<std::string> escaped();
     void onKey(wint_t ch, bool isKeyCode);
     void onKeyboardKey(const KeyboardKey& key);
 
@@ -216,29 +225,48 @@ void TtyFrontEnd::readKeys(bool pollSaidReadable) {
 
 // Curses gives Escape alone as Escape, but also the escape sequence of a key
 // that the terminal's entry does not name (keypad 5 on some terminals), and
-// Alt with a key, as Escape and the rest; that Escape would be the exit key.
+// Alt with a key, as Escape and the rest; that Escape would be the exit key,
+// and the rest a key of its own (Alt-Backspace, a backspace while editing).
 // What comes with it at once makes it one key, that means nothing: a sequence
-// (ESC [ ..., ESC O x) or Alt-x.
+// (ESC [ ..., ESC O x) or Alt with any key, Escape and a key code too (Alt-Up
+// is ESC ESC [ A on the Linux console).
 void TtyFrontEnd::onEscape() {
+    if (std::optional<std::string> name = escaped())
+        onKeyboardKey(KeyboardKey{std::nullopt, "", false, std::move(*name)});
+    else
+        onKey(27, false);
+}
+
+// The name of the key that an Escape just read began, or nothing for Escape alone.
+std::optional<std::string> TtyFrontEnd::escaped() {
     wint_t next;
     const int rc = get_wch(&next);
-    if (rc != OK || next < 0x20 || next >= 0x7f) {
-        onKey(27, false);
-        if (rc != ERR && screen_) onKey(next, rc == KEY_CODE_YES);
-        return;
+    if (rc == ERR) return std::nullopt;
+    if (rc == KEY_CODE_YES && next == KEY_RESIZE) {
+        putBack(next, true);
+        return std::nullopt;
     }
-    KeyboardKey key;
-    if (next != '[' && next != 'O') {
-        key.unknown = std::string("Alt-") + static_cast<char>(next);
-    } else {
-        std::string sequence(1, static_cast<char>(next));
-        for (wint_t ch; sequence.size() < 16 && get_wch(&ch) == OK && ch >= 0x20 && ch < 0x7f;) {
-            sequence += static_cast<char>(ch);
-            if (next == 'O' || ch >= 0x40) break;  // SS3's one character, CSI's final byte
+    if (rc == OK && next == 27) {
+        const std::optional<std::string> inner = escaped();
+        return "Alt-" + (inner ? *inner : std::string("Escape"));
+    }
+    if (rc != OK || (next != '[' && next != 'O')) {
+        const std::string name = ttyKeyName(next, rc == KEY_CODE_YES);
+        return name.rfind("Ctrl-", 0) == 0 ? "Ctrl-Alt-" + name.substr(5) : "Alt-" + name;
+    }
+    std::string sequence(1, static_cast<char>(next));
+    for (;;) {
+        wint_t ch;
+        const int got = get_wch(&ch);
+        if (got == ERR) break;
+        if (got != OK || ch < 0x20 || ch >= 0x7f || sequence.size() >= 16) {
+            putBack(ch, got == KEY_CODE_YES);  // the next key's, read too soon
+            break;
         }
-        key.unknown = "ESC " + sequence;
+        sequence += static_cast<char>(ch);
+        if (next == 'O' || ch >= 0x40) break;  // SS3's one character, CSI's final byte
     }
-    onKeyboardKey(key);
+    return "ESC " + sequence;
 }
 
 // A resize redraws; every other key goes on as the keyboard's key.

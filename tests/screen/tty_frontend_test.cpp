@@ -86,13 +86,16 @@ TEST(TtyFrontEnd, TypedTextGoesIntoTheFieldBeingEdited) {
 
 // Every key that means nothing is answered in the same words as a letter
 // that means nothing, and none of them closes the player: an escape sequence
-// that the terminal's entry does not name, or Alt with a key, is no Escape.
-// One boxsim a key, all at once: the terminal is sent only what changed, and
-// the first message shows whole.
+// that the terminal's entry does not name, or Alt with a key (Escape and any
+// byte at once: DEL, a control character, a second Escape, a character that
+// is not ASCII), is no Escape. One boxsim a key, all at once: the terminal is
+// sent only what changed, and the first message shows whole.
 TEST(TtyFrontEnd, EveryKeyThatMeansNothingIsAnsweredAlike) {
     const struct {
-        const char* typed;  // as xterm sends it in keypad mode
+        const char* typed;  // as xterm sends it in keypad mode, or the terminal named
         const char* name;
+        std::vector<std::string> env = {};
+        const char* shown = nullptr;  // what shows of its answer, when not the whole
     } keys[] = {
         {"x", "x"},
         {"\x1bOF", "End"},
@@ -112,21 +115,31 @@ TEST(TtyFrontEnd, EveryKeyThatMeansNothingIsAnsweredAlike) {
         {"\x1bOu", "keypad 5"},
         {"\x1b[99~", "ESC [99~"},
         {"\x1bOz", "ESC Oz"},
+        {"\x1b\x7f", "Alt-Backspace"},
+        {"\x1b\r", "Alt-Enter"},
+        {"\x1b\x01", "Ctrl-Alt-A"},
+        {"\x1b\x1b", "Alt-Escape"},
+        {"\x1b\x1bOA", "Alt-Up"},
+        {"\x1b\x1b[A", "Alt-Up", {"TERM=linux"}},  // the Linux console's, and rxvt's
+        {"\x1b\xc3\xa9", "Alt-\u00e9", {"LC_ALL=C.UTF-8"}},
+        // The Escape that ends a sequence begins the next key: its answer
+        // follows the sequence's, and only what differs is sent.
+        {"\x1b[1\x1bx", "Alt-x", {}, "Alt-x"},
     };
     BoxRoot box({});
     std::vector<std::unique_ptr<PtyRun>> ttys;
     for (size_t i = 0; i < std::size(keys); ++i)
         ttys.push_back(
             std::make_unique<PtyRun>(testing_support::boxsimArgv(box.root, {"--frontend", "tty"}, false), 80,
-                                     24, box.root.path("/tty-" + std::to_string(i))));
+                                     24, box.root.path("/tty-" + std::to_string(i)), keys[i].env));
     for (size_t i = 0; i < ttys.size(); ++i) {
         SCOPED_TRACE(keys[i].name);
         PtyRun& tty = *ttys[i];
         ASSERT_TRUE(tty.waitFor("nothing playing", kLimit)) << tty.output();
         tty.type(keys[i].typed);
-        EXPECT_TRUE(tty.waitFor(
-            "key \"" + std::string(keys[i].name) + "\" means nothing here (? lists the keys)", kLimit))
-            << tty.output();
+        const std::string answer =
+            "key \"" + std::string(keys[i].name) + "\" means nothing here (? lists the keys)";
+        EXPECT_TRUE(tty.waitFor(keys[i].shown ? keys[i].shown : answer, kLimit)) << tty.output();
         tty.type("q");
         ASSERT_TRUE(tty.waitExit(kLimit));
         EXPECT_EQ(tty.exitStatus(), 0) << "the player was there to close";
