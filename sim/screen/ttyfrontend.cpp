@@ -79,6 +79,23 @@ void putBack(wint_t ch, bool isKeyCode) {
         unget_wch(static_cast<wchar_t>(ch));
 }
 
+// Whether the terminal TERM names can place the cursor: one that cannot
+// (TERM=dumb) would show a blank screen with a stray line, so it is refused
+// before curses writes to it, as an unknown TERM is.
+bool addressable(std::string* error) {
+    int status = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) {
+        *error = "cannot use the terminal (is TERM set?)";
+        return false;
+    }
+    const bool cursor = terminfoString("cup") != nullptr;
+    del_curterm(cur_term);
+    if (cursor) return true;
+    const char* term = std::getenv("TERM");
+    *error = std::string("the terminal cannot place the cursor (TERM=") + (term ? term : "") + ")";
+    return false;
+}
+
 // NO_COLOR (no-color.org): present and not empty.
 bool noColorAsked() {
     const char* v = std::getenv("NO_COLOR");
@@ -119,6 +136,7 @@ bool TtyFrontEnd::start(KeyScript& script, std::string* error) {
         return false;
     }
     ascii_ = !utf8Locale();
+    if (!addressable(error)) return false;
     screen_ = newterm(nullptr, stdout, stdin);
     if (!screen_) {
         *error = "cannot use the terminal (is TERM set?)";

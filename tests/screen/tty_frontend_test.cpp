@@ -146,6 +146,29 @@ TEST(TtyFrontEnd, EveryKeyThatMeansNothingIsAnsweredAlike) {
     }
 }
 
+// A terminal that cannot place the cursor is refused as one that TERM does
+// not name: status 2 before anything is drawn, the reason in one line and
+// what to do.
+TEST(TtyFrontEnd, ATerminalThatCannotPlaceTheCursorIsRefusedAsAnUnsetTermIs) {
+    const struct {
+        const char* term;
+        const char* reason;
+    } cases[] = {
+        {"TERM=dumb", "the terminal cannot place the cursor (TERM=dumb)"},
+        {"TERM=", "cannot use the terminal (is TERM set?)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.term);
+        BoxRoot box({"alpha.ogg"});
+        PtyRun tty(ttyArgv(box), 80, 24, box.root.path("/tty"), {c.term});
+        ASSERT_TRUE(tty.waitExit(kLimit)) << tty.output();
+        EXPECT_EQ(tty.exitStatus(), 2);
+        EXPECT_EQ(shownText(tty.output()), "") << "drawn: " << tty.output();
+        EXPECT_EQ(testing_support::readFile(box.root.path("/tty.err")),
+                  "boxsim: " + std::string(c.reason) + "\n  try --frontend sdl, or headless with --keys\n");
+    }
+}
+
 // Leaving, boxsim undoes every mode it set (as the terminal's terminfo entry
 // writes them), and its closing line stands alone on a clean line: on the
 // normal screen, or, on a terminal without an alternate screen, at the top of
