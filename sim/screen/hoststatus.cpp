@@ -114,8 +114,8 @@ void HostStatus::setMessage(const std::string& text) {
     messageIsKept_ = false;
 }
 
-void HostStatus::markShown() {
-    if (message_ == wholeMessage_) markWholeShown();
+void HostStatus::markShown(bool uncut) {
+    if (uncut && message_ == wholeMessage_) markWholeShown();
 }
 
 void HostStatus::markWholeShown() {

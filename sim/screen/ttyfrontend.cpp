@@ -312,12 +312,13 @@ void TtyFrontEnd::onKeyboardKey(const KeyboardKey& key) {
 void TtyFrontEnd::draw() {
     TextGrid grid(COLS, LINES, ascii_);
     const StatusView view = status_.view();
-    layOutTtyScreen(
+    const bool whole = layOutTtyScreen(
         grid, TtyExtras{view.playing, view.progress, view.message, keyList_, view.wholeMessage, !colour_});
-    if (keyList_)
+    // A message cut at the screen's width is written on when boxsim ends.
+    if (!keyList_)
+        status_.markShown(whole);
+    else if (whole)
         status_.markWholeShown();
-    else
-        status_.markShown();
     erase();
     for (int r = 0; r < grid.rows(); ++r)
         for (int c = 0; c < grid.cols(); ++c) {

@@ -1,6 +1,7 @@
 // The terminal front end driven through a pseudo-terminal, as a person
 // drives it: what it shows, what a key does, the key list, a resize.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -144,6 +145,27 @@ TEST(TtyFrontEnd, EveryKeyThatMeansNothingIsAnsweredAlike) {
         ASSERT_TRUE(tty.waitExit(kLimit));
         EXPECT_EQ(tty.exitStatus(), 0) << "the player was there to close";
     }
+}
+
+// A decoder's line that the status line cut at the screen's width was never
+// shown whole: it is written when boxsim ends, before why it ended.
+TEST(TtyFrontEnd, ALineCutAtTheScreensWidthIsWrittenWhenBoxsimEnds) {
+    const std::string line = "vorbis: no sound device opened; playing silently in real time";
+    BoxRoot box({"alpha.ogg"});
+    ASSERT_EQ(::unlink(box.root.path("/bin/vorbis").c_str()), 0);  // the link to the real decoder
+    box.root.write("/bin/vorbis", "#!/bin/sh\necho '" + line + "' >&2\nsleep 30\n", 0755);
+    PtyRun tty(ttyArgv(box), 80, 24, box.root.path("/tty"));
+    ASSERT_TRUE(tty.waitFor("alpha.ogg", kLimit)) << tty.output();
+    tty.type("g");
+    ASSERT_TRUE(tty.waitFor("|  vorbis: no", kLimit)) << tty.output();
+    EXPECT_EQ(tty.output().find(line), std::string::npos) << "shown whole at 80 columns";
+    tty.clearOutput();
+    tty.type("q");
+    ASSERT_TRUE(tty.waitFor("nothing playing", kLimit)) << tty.output();
+    tty.type("q");
+    ASSERT_TRUE(tty.waitExit(kLimit));
+    EXPECT_EQ(testing_support::readFile(box.root.path("/tty.err")),
+              line + "\nboxsim: the plug-in returned 0\n");
 }
 
 // A terminal that cannot place the cursor is refused as one that TERM does

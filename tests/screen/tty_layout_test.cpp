@@ -376,14 +376,14 @@ TEST(TtyLayoutModel, ADecodersErrorFitsTheStatusLineAndShowsWholeUnderTheKeys) {
     const sim::TtyExtras error{"nothing playing", -1, sim::briefMessage(whole), false, whole};
     for (Size s : kShowing) {
         sim::TextGrid grid(s.cols, s.rows);
-        sim::layOutTtyScreen(grid, error);
+        EXPECT_TRUE(sim::layOutTtyScreen(grid, error)) << where("the status line", s);
         EXPECT_NE(grid.rowText(s.rows - 2).find("not an Ogg Vorbis stream: Broken Download.ogg (vorbis)"),
                   std::string::npos)
             << grid.rowText(s.rows - 2);
         sim::TtyExtras withKeys = error;
         withKeys.keyList = true;
         sim::TextGrid keys(s.cols, s.rows);
-        sim::layOutTtyScreen(keys, withKeys);
+        EXPECT_TRUE(sim::layOutTtyScreen(keys, withKeys)) << where("the key list", s);
         std::string shown;
         for (int r = 0; r < s.rows; ++r) {
             std::string row = keys.rowText(r);
@@ -439,7 +439,9 @@ TEST(TtyLayoutModel, AMessageTooLongForTheScreenLeavesTheKeysWhole) {
     for (int i = 0; i < 40; ++i) message += "a decoder message that goes on ";
     for (Size s : kShowing) {
         sim::TextGrid grid(s.cols, s.rows);
-        sim::layOutTtyScreen(grid, sim::TtyExtras{"nothing playing", -1, message, true, message});
+        EXPECT_FALSE(
+            sim::layOutTtyScreen(grid, sim::TtyExtras{"nothing playing", -1, message, true, message}))
+            << where("a message's end given up", s);
         const std::vector<std::string> keys = sim::keyListLines(s.cols - 4);
         for (size_t i = 1; i < keys.size(); ++i)
             EXPECT_TRUE(keys[i].empty() || contains(grid.placed(), keys[i])) << where(keys[i], s);
@@ -463,6 +465,26 @@ TEST(TtyLayoutModel, WritingOverHalfAWideCharacterBlanksItsOtherHalf) {
     EXPECT_TRUE(grid.placed().back().cut);
     EXPECT_EQ(grid.rowText(0), " x   yの");
     expectTerminalColumns(grid, "at the edge");
+}
+
+// Whether the status line held the message uncut, which the front end needs
+// to know: a message it cut is written whole when boxsim ends.
+TEST(TtyLayoutModel, SaysWhetherTheStatusLineHeldTheMessageWhole) {
+    const std::string sound = "vorbis: no sound device opened; playing silently in real time";
+    const struct {
+        std::string message;
+        Size size;
+        bool whole;
+    } cases[] = {
+        {sound, {80, 24}, false},       {sound, {100, 30}, false}, {sound, {160, 40}, true},
+        {"vorbis: ok", {80, 24}, true}, {"", {80, 24}, true},      {sound, {40, 12}, false},
+    };
+    for (const auto& c : cases) {
+        sim::TextGrid grid(c.size.cols, c.size.rows);
+        sim::TtyExtras extras = kPlaying;
+        extras.message = extras.wholeMessage = c.message;
+        EXPECT_EQ(sim::layOutTtyScreen(grid, extras), c.whole) << where("\"" + c.message + "\"", c.size);
+    }
 }
 
 TEST(TtyLayoutModel, ALongPathShowsItsEndAndMarksTheCutAtItsStart) {

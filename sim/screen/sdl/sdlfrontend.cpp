@@ -299,7 +299,7 @@ void SdlFrontEnd::draw() {
             drawKeyListPanel(cr.get(), view.wholeMessage);
             status_.markWholeShown();
         } else {
-            status_.markShown();
+            status_.markShown(true);  // every line goes to standard error as it comes
         }
         cairo_surface_flush(canvas_.get());
     }
