@@ -3,6 +3,7 @@
 #include <curses.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -138,8 +139,10 @@ std::string ttyKeyName(wint_t ch, bool isKeyCode) {
             break;
     }
     if (ch < 32) return nameOfControl(ch);
-    const std::optional<KeyboardKey> key = keyOfCharacter(ch);
-    return key ? key->typed : "U+" + std::to_string(static_cast<unsigned long>(ch));
+    if (const std::optional<KeyboardKey> key = keyOfCharacter(ch)) return key->typed;
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04lX", static_cast<unsigned long>(ch));
+    return code;
 }
 
 std::optional<KeyboardKey> ttyKeyboardKey(wint_t ch, bool isKeyCode) {
