@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -12,6 +11,7 @@
 #include "emessagebox.h"
 #include "posix/dirstream.h"
 #include "posix/pipepair.h"
+#include "posix/writeall.h"
 #include "process/groupguardian.h"
 #include "screen/tracklength.h"
 #include "services/musicfolder.h"
@@ -32,16 +32,6 @@ std::string readAll(const std::string& path) {
 std::string baseName(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-void writeAll(int fd, const std::string& s) {
-    size_t done = 0;
-    while (done < s.size()) {
-        const ssize_t n = ::write(fd, s.data() + done, s.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        done += static_cast<size_t>(n);
-    }
 }
 
 // The first bytes of a file: "#!" for a script.
@@ -124,8 +114,8 @@ void HostStatus::setMessage(const std::string& text) {
     messageIsKept_ = false;
 }
 
-void HostStatus::markShown() {
-    if (message_ == wholeMessage_) markWholeShown();
+void HostStatus::markShown(bool uncut) {
+    if (uncut && message_ == wholeMessage_) markWholeShown();
 }
 
 void HostStatus::markWholeShown() {

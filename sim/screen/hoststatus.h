@@ -61,8 +61,8 @@ public:
     // One line: "▶ vorbis FILE  00:12 / 03:05  |  last message".
     std::string statusLine() const;
     // The message now in view() has been shown to the person: in brief, which
-    // counts as shown where brief is whole, or whole.
-    void markShown();
+    // counts as shown where brief is whole and the line held it `uncut`, or whole.
+    void markShown(bool uncut);
     void markWholeShown();
 
 private:

@@ -1,20 +1,94 @@
 #include "screen/textfit.h"
 
+#include <locale.h>
+
+#include <cwchar>
+
 namespace sim {
 namespace {
 
-bool isContinuation(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+constexpr long kNotUtf8 = -1;
+
+struct CodePoint {
+    long value;  // kNotUtf8 for a byte that starts no well-formed sequence
+    size_t size;
+};
+
+// The code point at `i`; overlong forms, surrogates and values past U+10FFFF
+// are no UTF-8, and each of their bytes stands alone.
+CodePoint decode(const std::string& s, size_t i) {
+    const unsigned char lead = static_cast<unsigned char>(s[i]);
+    if (lead < 0x80) return {lead, 1};
+    size_t n;
+    long value;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        n = 2;
+        value = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        n = 3;
+        value = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        n = 4;
+        value = lead & 0x07;
+    } else {
+        return {kNotUtf8, 1};
+    }
+    if (i + n > s.size()) return {kNotUtf8, 1};
+    for (size_t k = 1; k < n; ++k) {
+        const unsigned char c = static_cast<unsigned char>(s[i + k]);
+        if ((c & 0xC0) != 0x80) return {kNotUtf8, 1};
+        value = value << 6 | (c & 0x3F);
+    }
+    static const long kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (value < kLeast[n] || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) return {kNotUtf8, 1};
+    return {value, n};
 }
 
-// The byte offset after the first `cells` cells of `s`.
-size_t bytesOfCells(const std::string& s, int cells) {
-    size_t i = 0;
-    for (int n = 0; i < s.size() && n < cells; ++n) {
-        ++i;
-        while (i < s.size() && isContinuation(s[i])) ++i;
+// wcwidth as a UTF-8 terminal has it, whatever this process's locale (a test
+// program's is C): the terminal front end puts curses in C.UTF-8 too.
+class Utf8Widths {
+public:
+    Utf8Widths() {
+        static const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+        if (utf8) before_ = ::uselocale(utf8);
     }
-    return i;
+    ~Utf8Widths() {
+        if (before_) ::uselocale(before_);
+    }
+    Utf8Widths(const Utf8Widths&) = delete;
+    Utf8Widths& operator=(const Utf8Widths&) = delete;
+
+    // -1 for a character the terminal cannot show; without C.UTF-8, one cell each.
+    int of(long codePoint) const { return before_ ? ::wcwidth(static_cast<wchar_t>(codePoint)) : 1; }
+
+private:
+    locale_t before_ = locale_t{};
+};
+
+bool isControl(long c) {
+    return c < 0x20 || (c >= 0x7F && c < 0xA0);
+}
+
+// The byte offset after the glyphs of `s` that fill at most `cells` cells.
+size_t bytesOfCells(const std::string& s, int cells) {
+    size_t end = 0;
+    for (const Glyph& g : glyphs(s)) {
+        if (g.cells > cells) break;
+        cells -= g.cells;
+        end = g.at + g.size;
+    }
+    return end;
+}
+
+// The byte offset where the glyphs of `s` that fill at most its last `cells` cells begin.
+size_t startOfLastCells(const std::string& s, int cells) {
+    const std::vector<Glyph> all = glyphs(s);
+    size_t start = s.size();
+    for (auto g = all.rbegin(); g != all.rend() && g->cells <= cells; ++g) {
+        cells -= g->cells;
+        start = g->at;
+    }
+    return start;
 }
 
 // Lines of one paragraph (no line feed in it).
@@ -31,8 +105,10 @@ void wrapParagraph(const std::string& text, int width, std::vector<std::string>&
             continue;
         }
         if (!line.empty()) out.push_back(line);
-        while (cellCount(word) > width) {
-            const size_t cut = bytesOfCells(word, width);
+        // A wide character in a line of one cell goes on a line of its own.
+        while (cellCount(word) > width && glyphs(word).size() > 1) {
+            size_t cut = bytesOfCells(word, width);
+            if (cut == 0) cut = glyphs(word).front().size;
             out.push_back(word.substr(0, cut));
             word.erase(0, cut);
         }
@@ -43,10 +119,33 @@ void wrapParagraph(const std::string& text, int width, std::vector<std::string>&
 
 }  // namespace
 
+std::vector<Glyph> glyphs(const std::string& s) {
+    const Utf8Widths widths;
+    std::vector<Glyph> out;
+    for (size_t i = 0; i < s.size();) {
+        const CodePoint cp = decode(s, i);
+        const std::string bytes = s.substr(i, cp.size);
+        const int width = cp.value == kNotUtf8 || isControl(cp.value) ? 1 : widths.of(cp.value);
+        if (width == 0) {
+            // A mark combines with the character before it, or stands on a blank.
+            if (out.empty()) out.push_back(Glyph{i, 0, 1, " "});
+            out.back().size += cp.size;
+            out.back().shown += bytes;
+        } else if (cp.value == kNotUtf8 || width < 0) {
+            out.push_back(Glyph{i, cp.size, 1, "?"});
+        } else if (isControl(cp.value)) {
+            out.push_back(Glyph{i, cp.size, 1, " "});
+        } else {
+            out.push_back(Glyph{i, cp.size, width, bytes});
+        }
+        i += cp.size;
+    }
+    return out;
+}
+
 int cellCount(const std::string& s) {
     int n = 0;
-    for (char c : s)
-        if (!isContinuation(c)) ++n;
+    for (const Glyph& g : glyphs(s)) n += g.cells;
     return n;
 }
 
@@ -114,11 +213,10 @@ std::string cutEnd(const std::string& text, int width, const char* mark) {
 
 std::string cutStart(const std::string& text, int width, const char* mark) {
     if (width <= 0) return std::string();
-    const int cells = cellCount(text);
-    if (cells <= width) return text;
+    if (cellCount(text) <= width) return text;
     const int markCells = cellCount(mark);
     if (markCells >= width) return std::string(mark).substr(0, bytesOfCells(mark, width));
-    return mark + text.substr(bytesOfCells(text, cells - (width - markCells)));
+    return mark + text.substr(startOfLastCells(text, width - markCells));
 }
 
 std::string asciiText(const std::string& text) {
@@ -129,19 +227,17 @@ std::string asciiText(const std::string& text) {
         {"\u25B6", ">"},   {"\u2501", "="}, {"\u2500", "-"}, {"\u2502", "|"}, {"\u2588", "#"},
         {"\u2026", "..."}, {"\u250C", "+"}, {"\u2510", "+"}, {"\u2514", "+"}, {"\u2518", "+"},
     };
+    // A mark that combines goes with its character.
     std::string out;
-    for (size_t i = 0; i < text.size();) {
-        size_t n = 1;
-        while (i + n < text.size() && isContinuation(text[i + n])) ++n;
-        if (static_cast<unsigned char>(text[i]) < 0x80) {
-            out += text[i];
-        } else {
-            const char* standIn = "?";
-            for (const auto& s : kStandIns)
-                if (text.compare(i, n, s.symbol) == 0) standIn = s.ascii;
-            out += standIn;
+    for (const Glyph& g : glyphs(text)) {
+        if (static_cast<unsigned char>(g.shown[0]) < 0x80) {
+            out += g.shown[0];
+            continue;
         }
-        i += n;
+        const char* standIn = "?";
+        for (const auto& s : kStandIns)
+            if (g.shown.rfind(s.symbol, 0) == 0) standIn = s.ascii;
+        out += standIn;
     }
     return out;
 }

@@ -1,11 +1,26 @@
 #pragma once
 // Fitting text into a number of terminal cells, for the terminal front end and
-// the key list. A cell is one code point of UTF-8 (the screen's texts hold no
-// double-width characters); a byte that is not UTF-8 counts as one.
+// the key list. Cells are counted as the terminal counts them (wcwidth, in
+// UTF-8 whatever this process's locale): two for an East Asian wide character
+// or an emoji, none for a combining mark, which goes with the character before
+// it. A character cannot be split: where only half of a wide one fits, a cell
+// stays empty.
 #include <string>
 #include <vector>
 
 namespace sim {
+
+// One character as the terminal shows it: its bytes in the text, with the
+// marks that combine with it, and the cells it takes.
+struct Glyph {
+    size_t at, size;
+    int cells;
+    // What the terminal is sent for it: its bytes, a blank for a control
+    // character, "?" for a byte that is not UTF-8 and for a character the
+    // terminal cannot show.
+    std::string shown;
+};
+std::vector<Glyph> glyphs(const std::string& utf8);
 
 int cellCount(const std::string& utf8);
 

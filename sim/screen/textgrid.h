@@ -11,7 +11,9 @@
 namespace sim {
 
 struct Cell {
-    std::string ch = " ";  // one character, UTF-8
+    // One character, UTF-8, with the marks that combine with it; empty in
+    // the second cell of a wide character.
+    std::string ch = " ";
     Look look = Look::Plain;
 };
 
@@ -33,9 +35,10 @@ public:
     int rows() const { return rows_; }
     const Cell& at(int row, int col) const { return cells_[static_cast<size_t>(row * cols_ + col)]; }
 
-    // Writes `text` at (row, col) in at most `room` cells, cut at its end with
-    // "…" ("..." in ASCII) when longer (or at its start, with `keepEnd`). Cells off the grid are
-    // dropped, and count as cut. Control characters show as blanks.
+    // Writes `text` at (row, col) in at most `room` cells (textfit.h counts
+    // them), cut at its end with "…" ("..." in ASCII) when longer (or at its
+    // start, with `keepEnd`). Cells off the grid are dropped, and count as
+    // cut. Control characters show as blanks.
     void put(int row, int col, const std::string& text, int room, Look look, bool keepEnd = false,
              bool mayCut = false);
     // Paints `width` blank cells.
@@ -54,6 +57,9 @@ public:
     std::string rowText(int row) const;
 
 private:
+    bool onGrid(int row, int col) const { return row >= 0 && row < rows_ && col >= 0 && col < cols_; }
+    void set(int row, int col, Cell cell);
+
     int cols_, rows_;
     bool ascii_;
     std::vector<Cell> cells_;

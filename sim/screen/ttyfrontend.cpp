@@ -71,6 +71,31 @@ const char* terminfoString(const char* name) {
     return s == nullptr || s == reinterpret_cast<const char*>(-1) || !*s ? nullptr : s;
 }
 
+// Gives a key read too soon back, for the next get_wch.
+void putBack(wint_t ch, bool isKeyCode) {
+    if (isKeyCode)
+        ungetch(static_cast<int>(ch));
+    else
+        unget_wch(static_cast<wchar_t>(ch));
+}
+
+// Whether the terminal TERM names can place the cursor: one that cannot
+// (TERM=dumb) would show a blank screen with a stray line, so it is refused
+// before curses writes to it, as an unknown TERM is.
+bool addressable(std::string* error) {
+    int status = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) {
+        *error = "cannot use the terminal (is TERM set?)";
+        return false;
+    }
+    const bool cursor = terminfoString("cup") != nullptr;
+    del_curterm(cur_term);
+    if (cursor) return true;
+    const char* term = std::getenv("TERM");
+    *error = std::string("the terminal cannot place the cursor (TERM=") + (term ? term : "") + ")";
+    return false;
+}
+
 // NO_COLOR (no-color.org): present and not empty.
 bool noColorAsked() {
     const char* v = std::getenv("NO_COLOR");
@@ -93,6 +118,7 @@ private:
     void onInput(short revents);
     void readKeys(bool pollSaidReadable);
     void onEscape();
+    std::optional<std::string> escaped();
     void onKey(wint_t ch, bool isKeyCode);
     void onKeyboardKey(const KeyboardKey& key);
 
@@ -110,6 +136,7 @@ bool TtyFrontEnd::start(KeyScript& script, std::string* error) {
         return false;
     }
     ascii_ = !utf8Locale();
+    if (!addressable(error)) return false;
     screen_ = newterm(nullptr, stdout, stdin);
     if (!screen_) {
         *error = "cannot use the terminal (is TERM set?)";
@@ -216,29 +243,48 @@ void TtyFrontEnd::readKeys(bool pollSaidReadable) {
 
 // Curses gives Escape alone as Escape, but also the escape sequence of a key
 // that the terminal's entry does not name (keypad 5 on some terminals), and
-// Alt with a key, as Escape and the rest; that Escape would be the exit key.
+// Alt with a key, as Escape and the rest; that Escape would be the exit key,
+// and the rest a key of its own (Alt-Backspace, a backspace while editing).
 // What comes with it at once makes it one key, that means nothing: a sequence
-// (ESC [ ..., ESC O x) or Alt-x.
+// (ESC [ ..., ESC O x) or Alt with any key, Escape and a key code too (Alt-Up
+// is ESC ESC [ A on the Linux console).
 void TtyFrontEnd::onEscape() {
+    if (std::optional<std::string> name = escaped())
+        onKeyboardKey(KeyboardKey{std::nullopt, "", false, std::move(*name)});
+    else
+        onKey(27, false);
+}
+
+// The name of the key that an Escape just read began, or nothing for Escape alone.
+std::optional<std::string> TtyFrontEnd::escaped() {
     wint_t next;
     const int rc = get_wch(&next);
-    if (rc != OK || next < 0x20 || next >= 0x7f) {
-        onKey(27, false);
-        if (rc != ERR && screen_) onKey(next, rc == KEY_CODE_YES);
-        return;
+    if (rc == ERR) return std::nullopt;
+    if (rc == KEY_CODE_YES && next == KEY_RESIZE) {
+        putBack(next, true);
+        return std::nullopt;
     }
-    KeyboardKey key;
-    if (next != '[' && next != 'O') {
-        key.unknown = std::string("Alt-") + static_cast<char>(next);
-    } else {
-        std::string sequence(1, static_cast<char>(next));
-        for (wint_t ch; sequence.size() < 16 && get_wch(&ch) == OK && ch >= 0x20 && ch < 0x7f;) {
-            sequence += static_cast<char>(ch);
-            if (next == 'O' || ch >= 0x40) break;  // SS3's one character, CSI's final byte
+    if (rc == OK && next == 27) {
+        const std::optional<std::string> inner = escaped();
+        return "Alt-" + (inner ? *inner : std::string("Escape"));
+    }
+    if (rc != OK || (next != '[' && next != 'O')) {
+        const std::string name = ttyKeyName(next, rc == KEY_CODE_YES);
+        return name.rfind("Ctrl-", 0) == 0 ? "Ctrl-Alt-" + name.substr(5) : "Alt-" + name;
+    }
+    std::string sequence(1, static_cast<char>(next));
+    for (;;) {
+        wint_t ch;
+        const int got = get_wch(&ch);
+        if (got == ERR) break;
+        if (got != OK || ch < 0x20 || ch >= 0x7f || sequence.size() >= 16) {
+            putBack(ch, got == KEY_CODE_YES);  // the next key's, read too soon
+            break;
         }
-        key.unknown = "ESC " + sequence;
+        sequence += static_cast<char>(ch);
+        if (next == 'O' || ch >= 0x40) break;  // SS3's one character, CSI's final byte
     }
-    onKeyboardKey(key);
+    return "ESC " + sequence;
 }
 
 // A resize redraws; every other key goes on as the keyboard's key.
@@ -266,18 +312,21 @@ void TtyFrontEnd::onKeyboardKey(const KeyboardKey& key) {
 void TtyFrontEnd::draw() {
     TextGrid grid(COLS, LINES, ascii_);
     const StatusView view = status_.view();
-    layOutTtyScreen(
+    const bool whole = layOutTtyScreen(
         grid, TtyExtras{view.playing, view.progress, view.message, keyList_, view.wholeMessage, !colour_});
-    if (keyList_)
+    // A message cut at the screen's width is written on when boxsim ends.
+    if (!keyList_)
+        status_.markShown(whole);
+    else if (whole)
         status_.markWholeShown();
-    else
-        status_.markShown();
     erase();
     for (int r = 0; r < grid.rows(); ++r)
         for (int c = 0; c < grid.cols(); ++c) {
-            // The last cell would scroll some terminals.
-            if (r == grid.rows() - 1 && c == grid.cols() - 1) break;
             const Cell& cell = grid.at(r, c);
+            // A wide character's second cell is its first's; the last cell
+            // would scroll some terminals.
+            const bool wide = c + 1 < grid.cols() && grid.at(r, c + 1).ch.empty();
+            if (cell.ch.empty() || (r == grid.rows() - 1 && c + wide >= grid.cols() - 1)) continue;
             const std::wstring w = widen(cell.ch);
             const attr_t a = attrOf(cell.look);
             attron(a);

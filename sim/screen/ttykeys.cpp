@@ -3,6 +3,7 @@
 #include <curses.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -105,7 +106,44 @@ std::optional<KeyboardKey> keyOfCharacter(wint_t ch) {
     return key;
 }
 
+// The label of a remote key's own keyboard key.
+const char* nameOfRemoteKeyCode(int code) {
+    static const std::pair<int, const char*> kNames[] = {
+        {KEY_UP, "Up"},       {KEY_DOWN, "Down"},   {KEY_LEFT, "Left"},
+        {KEY_RIGHT, "Right"}, {KEY_ENTER, "Enter"}, {KEY_BACKSPACE, "Backspace"},
+    };
+    for (const auto& [known, name] : kNames)
+        if (code == known) return name;
+    return nullptr;
+}
+
 }  // namespace
+
+std::string ttyKeyName(wint_t ch, bool isKeyCode) {
+    if (isKeyCode) {
+        const char* remote = nameOfRemoteKeyCode(static_cast<int>(ch));
+        return remote ? remote : nameOfKeyCode(static_cast<int>(ch));
+    }
+    switch (ch) {
+        case '\r':
+        case '\n':
+            return "Enter";
+        case 27:
+            return "Escape";
+        case 127:
+        case 8:
+            return "Backspace";
+        case ' ':
+            return "Space";
+        default:
+            break;
+    }
+    if (ch < 32) return nameOfControl(ch);
+    if (const std::optional<KeyboardKey> key = keyOfCharacter(ch)) return key->typed;
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04lX", static_cast<unsigned long>(ch));
+    return code;
+}
 
 std::optional<KeyboardKey> ttyKeyboardKey(wint_t ch, bool isKeyCode) {
     if (isKeyCode) {

@@ -13,4 +13,8 @@ namespace sim {
 // (End, F5, Ctrl-A); nothing for a character the locale cannot write.
 std::optional<KeyboardKey> ttyKeyboardKey(wint_t ch, bool isKeyCode);
 
+// Any key by its name on the keyboard (Up, Enter, Backspace, Escape, F5, x),
+// for Alt with that key: Escape followed at once by it.
+std::string ttyKeyName(wint_t ch, bool isKeyCode);
+
 }  // namespace sim

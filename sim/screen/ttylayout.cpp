@@ -44,8 +44,9 @@ public:
         : g_(grid), screenRows_(std::max(1, grid.rows() - 2)), windowEdges_(windowEdges) {}
 
     void window(const eWidget& w);
-    void statusLines(const TtyExtras& extras);
-    void keyList(const std::string& wholeMessage);
+    // Each true when the message showed whole.
+    bool statusLines(const TtyExtras& extras);
+    bool keyList(const std::string& wholeMessage);
 
 private:
     int col(double x) const { return static_cast<int>(x * g_.cols() / kScreenWidth); }
@@ -213,7 +214,7 @@ void Layout::list(const eListBoxBase& list, int r, int c, int width, int rows, i
     g_.put(titleRow, windowRight - 1 - cellCount(pos), pos, cellCount(pos), Look::Title);
 }
 
-void Layout::statusLines(const TtyExtras& extras) {
+bool Layout::statusLines(const TtyExtras& extras) {
     const int bar = g_.rows() - 2;
     g_.fill(bar, 0, g_.cols(), Look::Bar);
     std::string line = extras.playing;
@@ -225,17 +226,21 @@ void Layout::statusLines(const TtyExtras& extras) {
     }
     const int playingCells = std::min(cellCount(line), g_.cols() - 2);
     g_.put(bar, 1, line, g_.cols() - 2, Look::Bar, false, true);
-    if (!extras.message.empty() && playingCells + 6 < g_.cols() - 2)
+    bool whole = extras.message.empty();
+    if (!extras.message.empty() && playingCells + 6 < g_.cols() - 2) {
         g_.put(bar, 1 + playingCells, "  |  " + extras.message, g_.cols() - 2 - playingCells, Look::Bar,
                false, true);
+        whole = !g_.placed().back().cut;
+    }
     g_.put(g_.rows() - 1, 0, keyHelpLine(g_.cols() - 1), g_.cols() - 1, Look::Plain);
+    return whole;
 }
 
 // The last message goes under the keys. Where the two do not fit, room is
 // made first of the blank under the heading, then of the box's blank rows
 // below and above; only then does the heading itself go, and then the end of
 // a message too long for the screen, never a key.
-void Layout::keyList(const std::string& wholeMessage) {
+bool Layout::keyList(const std::string& wholeMessage) {
     std::vector<std::string> lines = keyListLines(g_.cols() - 4);
     if (!wholeMessage.empty()) {
         lines.push_back("");
@@ -248,7 +253,9 @@ void Layout::keyList(const std::string& wholeMessage) {
     if (over() > 0) padBottom = 0;
     if (over() > 0) padTop = 0;
     if (over() > 0) lines.erase(lines.begin());
-    if (over() > 0) lines.resize(static_cast<size_t>(std::max(0, g_.rows())));  // a message's end
+    // Past here, only a message's end can give way.
+    const bool whole = over() <= 0 || wholeMessage.empty();
+    if (over() > 0) lines.resize(static_cast<size_t>(std::max(0, g_.rows())));
     int width = 0;
     for (const std::string& l : lines) width = std::max(width, cellCount(l));
     width = std::min(g_.cols(), width + 4);
@@ -259,6 +266,7 @@ void Layout::keyList(const std::string& wholeMessage) {
     if (windowEdges_ && padTop > 0 && padBottom > 0) g_.frame(top, left, width, height, Look::KeyList);
     for (size_t i = 0; i < lines.size(); ++i)
         g_.put(top + padTop + static_cast<int>(i), left + 2, lines[i], width - 4, Look::KeyList);
+    return whole;
 }
 
 }  // namespace
@@ -270,7 +278,7 @@ std::vector<std::string> tooSmallLines(int cols, int rows) {
             "Leave: q until boxsim ends, or Ctrl-C"};
 }
 
-void layOutTtyScreen(TextGrid& grid, const TtyExtras& extras) {
+bool layOutTtyScreen(TextGrid& grid, const TtyExtras& extras) {
     if (grid.cols() < kTtyMinCols || grid.rows() < kTtyMinRows) {
         std::vector<std::string> lines;
         for (const std::string& text : tooSmallLines(grid.cols(), grid.rows()))
@@ -279,16 +287,16 @@ void layOutTtyScreen(TextGrid& grid, const TtyExtras& extras) {
         for (size_t i = 0; i < lines.size(); ++i)
             grid.put(top + static_cast<int>(i), std::max(0, (grid.cols() - cellCount(lines[i])) / 2),
                      lines[i], grid.cols(), Look::Plain);
-        return;
+        return extras.message.empty();
     }
     Layout layout(grid, extras.windowEdges);
     for (const eWidget* w : topLevelWindows())
         if (w->isVisible()) layout.window(*w);
     grid.beginLayer();
-    layout.statusLines(extras);
-    if (!extras.keyList) return;
+    const bool onStatusLine = layout.statusLines(extras);
+    if (!extras.keyList) return onStatusLine;
     grid.beginLayer();
-    layout.keyList(extras.wholeMessage);
+    return layout.keyList(extras.wholeMessage);
 }
 
 }  // namespace sim

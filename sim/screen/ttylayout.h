@@ -27,7 +27,9 @@ struct TtyExtras {
     bool windowEdges = false;  // a line round each window, where no colour sets it apart
 };
 
-void layOutTtyScreen(TextGrid& grid, const TtyExtras& extras);
+// True when the last message showed whole (or there is none): uncut on the
+// status line, or with the key list, every line of it under the keys.
+bool layOutTtyScreen(TextGrid& grid, const TtyExtras& extras);
 
 // What a terminal too small for the screen shows: the size it needs, and how
 // to leave, each a line of its own before they are fitted to the width.

@@ -50,13 +50,13 @@ TEST_F(HostStatusTest, LeavingWritesOnlyWhatTheStatusLineNeverShowed) {
         std::fflush(stderr);
         ASSERT_TRUE(
             testing_support::runLoopUntil([&] { return status.view().message == "vorbis: second, shown"; }));
-        status.markShown();
+        status.markShown(true);
         // Shown in brief only: the path is left to the end.
         std::fputs("vorbis: /gone/a.ogg: brief\n", stderr);
         std::fflush(stderr);
         ASSERT_TRUE(
             testing_support::runLoopUntil([&] { return status.view().message == "brief: a.ogg (vorbis)"; }));
-        status.markShown();
+        status.markShown(true);
         std::fputs("vorbis: third, written as boxsim ends", stderr);  // no line end yet
         status.stopCapture();
     }
@@ -124,7 +124,7 @@ private:
     bool drawable() const override { return true; }
     void draw() override {
         drawn.push_back(status_.view());
-        status_.markShown();
+        status_.markShown(true);
     }
 };
 

@@ -10,9 +10,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "children.h"
 #include "childrun.h"
+#include "screen/cptr.h"
+#include "screen/statusstrip.h"
 #include "screen_fixture.h"
 #include "temproot.h"
 #include "x_session.h"
@@ -93,8 +96,36 @@ TEST(SdlFrontEnd, WindowShowsTheScreenAndAKeyPlaysATrack) {
     EXPECT_EQ(boxsim.child().exitStatus(), 3) << boxsim.err();
 }
 
+// The pixels of the window's status line (its rows under the screen) that
+// differ from the strip drawn with `message`, while nothing plays.
+int strayPixels(const std::vector<std::uint32_t>& window, const std::string& message) {
+    sim::CPtr<cairo_surface_t, cairo_surface_destroy> strip(
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, sim::kScreenWidth, sim::kStatusHeight));
+    {
+        sim::CPtr<cairo_t, cairo_destroy> cr(cairo_create(strip.get()));
+        cairo_translate(cr.get(), 0, -sim::kScreenHeight);
+        sim::StatusView view;
+        view.playing = "nothing playing";
+        view.message = message;
+        sim::drawStatusStrip(cr.get(), view);
+    }
+    cairo_surface_flush(strip.get());
+    const unsigned char* data = cairo_image_surface_get_data(strip.get());
+    const int stride = cairo_image_surface_get_stride(strip.get());
+    int stray = 0;
+    for (int y = 0; y < sim::kStatusHeight; ++y)
+        for (int x = 0; x < sim::kScreenWidth; ++x) {
+            std::uint32_t want;
+            std::memcpy(&want, data + y * stride + 4 * x, 4);
+            const size_t at = static_cast<size_t>(sim::kScreenHeight + y) * sim::kScreenWidth + x;
+            stray += at >= window.size() || (window[at] & 0xFFFFFF) != (want & 0xFFFFFF);
+        }
+    return stray;
+}
+
 // A key that means nothing in the window (End here) is answered on the status
-// line, as the terminal answers it, and leaves the player open.
+// line in the terminal's words, read from the window's pixels, and leaves the
+// player open.
 TEST(SdlFrontEnd, AKeyThatMeansNothingIsAnsweredOnTheStatusLine) {
     BoxRoot box({"alpha.ogg"}, "0", "0", 5.0);
     Xvfb x(box.root.path("/xvfb"));
@@ -106,32 +137,23 @@ TEST(SdlFrontEnd, AKeyThatMeansNothingIsAnsweredOnTheStatusLine) {
     int width = 0, height = 0;
     const unsigned long w = shownWindow(xs, &width, &height);
     ASSERT_NE(w, 0u) << "no window shown; " << boxsim.err();
-    ASSERT_GT(height, 576) << "the status line lies under the screen";
+    ASSERT_EQ(width, sim::kScreenWidth) << "the window at its own size, the screen at scale 1";
+    ASSERT_EQ(height, sim::kScreenHeight + sim::kStatusHeight);
 
-    // The status line's rows, once they hold text ("nothing playing") and show
-    // the same twice.
-    auto statusRows = [&] {
-        const std::vector<std::uint32_t> image = xs.grab(w, width, height);
-        if (image.empty()) return image;
-        return std::vector<std::uint32_t>(image.begin() + static_cast<std::ptrdiff_t>(576) * width,
-                                          image.end());
-    };
-    std::vector<std::uint32_t> before;
+    const std::string answer = "key \"End\" means nothing here (? lists the keys)";
+    int stray = -1;
     ASSERT_TRUE(testing_support::eventually([&] {
-        const std::vector<std::uint32_t> first = statusRows();
-        testing_support::pauseUntil(testing_support::monotonicSeconds() + 0.2);
-        before = statusRows();
-        const bool text = !before.empty() && std::count(before.begin(), before.end(), before[0]) !=
-                                                 static_cast<std::ptrdiff_t>(before.size());
-        return text && first == before;
-    })) << boxsim.err();
-
+        return (stray = strayPixels(xs.grab(w, width, height), "")) == 0;
+    })) << "the status line before any key: "
+        << stray << " pixels differ; " << boxsim.err();
     xs.press(w, XK_End);
     EXPECT_TRUE(testing_support::eventually([&] {
-        const std::vector<std::uint32_t> now = statusRows();
-        return !now.empty() && now != before;
-    })) << "the status line stays as it was after End; "
-        << boxsim.err();
+        return (stray = strayPixels(xs.grab(w, width, height), answer)) == 0;
+    })) << "the status line after End: "
+        << stray << " pixels differ from the answer; " << boxsim.err();
+    // The same line with another key's name would not do.
+    EXPECT_GT(strayPixels(xs.grab(w, width, height), "key \"Home\" means nothing here (? lists the keys)"),
+              20);
     EXPECT_FALSE(boxsim.child().ended()) << boxsim.err();
 
     xs.close(w);

@@ -1,6 +1,7 @@
 // The drawn screen, read back from boxsim's snapshots as pixels: what a
 // person would see must follow the widget tree.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -235,13 +236,14 @@ TEST(Snapshot, OneThatCannotBeWrittenIsNamedWithItsCauseAndFailsTheRun) {
     box.root.write("/a-file", "");
     struct Case {
         std::string path;
-        const char* cause;
+        std::vector<std::string> causes;  // the one this machine gives
     } cases[] = {
-        {box.root.path("/no-such-folder/x.png"), "No such file or directory"},
-        {box.root.path("/a-file/x.png"), "Not a directory"},
-        {"/dev/full", "No space left on device"},
-        // sysfs refuses root as well: the one refusal a test run as root meets.
-        {"/sys/kernel/notes", "Permission denied"},
+        {box.root.path("/no-such-folder/x.png"), {"No such file or directory"}},
+        {box.root.path("/a-file/x.png"), {"Not a directory"}},
+        {"/dev/full", {"No space left on device"}},
+        // sysfs refuses root as well: the one refusal a test run as root
+        // meets; where /sys is mounted read-only (a container), that is the cause.
+        {"/sys/kernel/notes", {"Permission denied", "Read-only file system"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -249,8 +251,12 @@ TEST(Snapshot, OneThatCannotBeWrittenIsNamedWithItsCauseAndFailsTheRun) {
             std::printf("skipped: %s is not on this machine\n", c.path.c_str());
             continue;
         }
-        const std::string said =
-            "boxsim: cannot write the snapshot (" + std::string(c.cause) + "): " + c.path + "\n";
+        const auto said = [&](const std::string& err) {
+            for (const std::string& cause : c.causes)
+                if (err.rfind("boxsim: cannot write the snapshot (" + cause + "): " + c.path + "\n", 0) == 0)
+                    return true;
+            return false;
+        };
         struct Run {
             const char* name;
             std::vector<std::string> args;
@@ -268,9 +274,44 @@ TEST(Snapshot, OneThatCannotBeWrittenIsNamedWithItsCauseAndFailsTheRun) {
             const testing_support::BoxsimResult r = testing_support::runBoxsim(box.root, args);
             EXPECT_EQ(r.status, run.status) << r.err;
             EXPECT_EQ(r.dumps.size(), run.dumps) << r.out;
-            EXPECT_EQ(r.err.rfind(said, 0), 0u) << r.err;
+            EXPECT_TRUE(said(r.err)) << r.err;
         }
     }
+}
+
+// A picture that fails half-way (here past the file size limit, as on a full
+// disk) leaves the last one whole where it was, and nothing beside it; one
+// that is written replaces it, through a link the link's target.
+TEST(Snapshot, OneThatFailsLeavesTheLastOneWhole) {
+    BoxRoot box(kTracks);
+    const std::string folder = box.root.mkdirs("/pictures");
+    const std::string path = folder + "/screen.png";
+    ASSERT_EQ(runSteps(box, "snapshot:pictures/screen.png,exit").status, 0);
+    const std::string before = testing_support::readFile(path);
+    ASSERT_GT(before.size(), 4096u);
+
+    testing_support::BoxsimOptions options;
+    options.args = {"--frontend", "headless", "--keys", "down,snapshot:" + path + ",exit"};
+    options.trace = false;  // a file: it would meet the limit too
+    options.fileSizeLimit = 4096;
+    testing_support::Boxsim failing(box.root, options);
+    ASSERT_TRUE(failing.waitOrKill());
+    const testing_support::BoxsimResult r = failing.result();
+    EXPECT_EQ(r.status, 4) << r.err;
+    EXPECT_EQ(r.err.rfind("boxsim: cannot write the snapshot (File too large): " + path + "\n", 0), 0u)
+        << r.err;
+    const std::string after = testing_support::readFile(path);
+    EXPECT_TRUE(after == before) << "the last picture: " << after.size() << " bytes of " << before.size();
+    EXPECT_EQ(testing_support::listDir(folder), std::vector<std::string>{"screen.png"});
+
+    ASSERT_EQ(::symlink("screen.png", (folder + "/link.png").c_str()), 0);
+    ASSERT_EQ(runSteps(box, "down,snapshot:pictures/link.png,exit").status, 0);
+    EXPECT_FALSE(testing_support::readFile(path) == before) << "the cursor moved";
+    EXPECT_TRUE(Png(path).loaded());
+    struct stat st;
+    ASSERT_EQ(::lstat((folder + "/link.png").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(testing_support::listDir(folder), (std::vector<std::string>{"link.png", "screen.png"}));
 }
 
 }  // namespace

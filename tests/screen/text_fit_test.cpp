@@ -39,6 +39,38 @@ TEST(TextFit, CutsAtTheEndOrKeepsTheEndMarkingTheCut) {
     EXPECT_EQ(sim::cutEnd("Harbour Lights", 2, "..."), "..");
 }
 
+// Cells as a UTF-8 terminal counts them, whatever the test's locale: two for
+// an East Asian wide character or an emoji, none for a combining mark, one for
+// a byte that is not UTF-8 (shown as "?") and for a control character (a
+// blank); a cut never splits a character, nor parts a mark from it.
+TEST(TextFit, CountsAndCutsCellsAsTheTerminalDoes) {
+    const struct {
+        const char* text;
+        int cells;
+        int room;
+        const char* end;    // cutEnd to room
+        const char* start;  // cutStart to room
+    } rows[] = {
+        {"日本語の曲", 10, 6, "日本\u2026", "\u2026の曲"},
+        {"日本語の曲", 10, 7, "日本語\u2026", "\u2026語の曲"},
+        {"nai\u0308ve cafe\u0301", 10, 5, "nai\u0308v\u2026", "\u2026cafe\u0301"},
+        {"\U0001F600 Smile", 8, 3, "\U0001F600\u2026", "\u2026le"},
+        {"Broken \xff\xfe.ogg", 13, 9, "Broken \xff\u2026", "\u2026n \xff\xfe.ogg"},
+        {"a\tb", 3, 3, "a\tb", "a\tb"},
+        {"\u0301lone", 5, 5, "\u0301lone", "\u0301lone"},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(sim::cellCount(r.text), r.cells) << r.text;
+        EXPECT_EQ(sim::cutEnd(r.text, r.room), r.end) << r.text;
+        EXPECT_EQ(sim::cutStart(r.text, r.room), r.start) << r.text;
+        EXPECT_LE(sim::cellCount(sim::cutEnd(r.text, r.room)), r.room) << r.text;
+    }
+    EXPECT_EQ(sim::wrapWords("日本語の曲 — naïve", 5), (Lines{"日本", "語の", "曲 —", "naïve"}));
+    EXPECT_EQ(sim::wrapWords("日本", 1), (Lines{"日", "本"}));  // wider than the line: one a line
+    EXPECT_EQ(sim::padded("日本", 6), "日本  ");
+    EXPECT_EQ(sim::asciiText("nai\u0308ve 日本 \xff"), "naive ?? ?");
+}
+
 // A message's paragraphs laid out anew: its own line breaks go, blank lines
 // stay as one, and the lines come out even rather than with a lone last word.
 TEST(TextFit, ReflowsEachParagraphEvenly) {

@@ -1,6 +1,7 @@
 // The terminal front end driven through a pseudo-terminal, as a person
 // drives it: what it shows, what a key does, the key list, a resize.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -86,13 +87,16 @@ TEST(TtyFrontEnd, TypedTextGoesIntoTheFieldBeingEdited) {
 
 // Every key that means nothing is answered in the same words as a letter
 // that means nothing, and none of them closes the player: an escape sequence
-// that the terminal's entry does not name, or Alt with a key, is no Escape.
-// One boxsim a key, all at once: the terminal is sent only what changed, and
-// the first message shows whole.
+// that the terminal's entry does not name, or Alt with a key (Escape and any
+// byte at once: DEL, a control character, a second Escape, a character that
+// is not ASCII), is no Escape. One boxsim a key, all at once: the terminal is
+// sent only what changed, and the first message shows whole.
 TEST(TtyFrontEnd, EveryKeyThatMeansNothingIsAnsweredAlike) {
     const struct {
-        const char* typed;  // as xterm sends it in keypad mode
+        const char* typed;  // as xterm sends it in keypad mode, or the terminal named
         const char* name;
+        std::vector<std::string> env = {};
+        const char* shown = nullptr;  // what shows of its answer, when not the whole
     } keys[] = {
         {"x", "x"},
         {"\x1bOF", "End"},
@@ -112,24 +116,78 @@ TEST(TtyFrontEnd, EveryKeyThatMeansNothingIsAnsweredAlike) {
         {"\x1bOu", "keypad 5"},
         {"\x1b[99~", "ESC [99~"},
         {"\x1bOz", "ESC Oz"},
+        {"\x1b\x7f", "Alt-Backspace"},
+        {"\x1b\r", "Alt-Enter"},
+        {"\x1b\x01", "Ctrl-Alt-A"},
+        {"\x1b\x1b", "Alt-Escape"},
+        {"\x1b\x1bOA", "Alt-Up"},
+        {"\x1b\x1b[A", "Alt-Up", {"TERM=linux"}},  // the Linux console's, and rxvt's
+        {"\x1b\xc3\xa9", "Alt-\u00e9", {"LC_ALL=C.UTF-8"}},
+        // The Escape that ends a sequence begins the next key: its answer
+        // follows the sequence's, and only what differs is sent.
+        {"\x1b[1\x1bx", "Alt-x", {}, "Alt-x"},
     };
     BoxRoot box({});
     std::vector<std::unique_ptr<PtyRun>> ttys;
     for (size_t i = 0; i < std::size(keys); ++i)
         ttys.push_back(
             std::make_unique<PtyRun>(testing_support::boxsimArgv(box.root, {"--frontend", "tty"}, false), 80,
-                                     24, box.root.path("/tty-" + std::to_string(i))));
+                                     24, box.root.path("/tty-" + std::to_string(i)), keys[i].env));
     for (size_t i = 0; i < ttys.size(); ++i) {
         SCOPED_TRACE(keys[i].name);
         PtyRun& tty = *ttys[i];
         ASSERT_TRUE(tty.waitFor("nothing playing", kLimit)) << tty.output();
         tty.type(keys[i].typed);
-        EXPECT_TRUE(tty.waitFor(
-            "key \"" + std::string(keys[i].name) + "\" means nothing here (? lists the keys)", kLimit))
-            << tty.output();
+        const std::string answer =
+            "key \"" + std::string(keys[i].name) + "\" means nothing here (? lists the keys)";
+        EXPECT_TRUE(tty.waitFor(keys[i].shown ? keys[i].shown : answer, kLimit)) << tty.output();
         tty.type("q");
         ASSERT_TRUE(tty.waitExit(kLimit));
         EXPECT_EQ(tty.exitStatus(), 0) << "the player was there to close";
+    }
+}
+
+// A decoder's line that the status line cut at the screen's width was never
+// shown whole: it is written when boxsim ends, before why it ended.
+TEST(TtyFrontEnd, ALineCutAtTheScreensWidthIsWrittenWhenBoxsimEnds) {
+    const std::string line = "vorbis: no sound device opened; playing silently in real time";
+    BoxRoot box({"alpha.ogg"});
+    ASSERT_EQ(::unlink(box.root.path("/bin/vorbis").c_str()), 0);  // the link to the real decoder
+    box.root.write("/bin/vorbis", "#!/bin/sh\necho '" + line + "' >&2\nsleep 30\n", 0755);
+    PtyRun tty(ttyArgv(box), 80, 24, box.root.path("/tty"));
+    ASSERT_TRUE(tty.waitFor("alpha.ogg", kLimit)) << tty.output();
+    tty.type("g");
+    ASSERT_TRUE(tty.waitFor("|  vorbis: no", kLimit)) << tty.output();
+    EXPECT_EQ(tty.output().find(line), std::string::npos) << "shown whole at 80 columns";
+    tty.clearOutput();
+    tty.type("q");
+    ASSERT_TRUE(tty.waitFor("nothing playing", kLimit)) << tty.output();
+    tty.type("q");
+    ASSERT_TRUE(tty.waitExit(kLimit));
+    EXPECT_EQ(testing_support::readFile(box.root.path("/tty.err")),
+              line + "\nboxsim: the plug-in returned 0\n");
+}
+
+// A terminal that cannot place the cursor is refused as one that TERM does
+// not name: status 2 before anything is drawn, the reason in one line and
+// what to do.
+TEST(TtyFrontEnd, ATerminalThatCannotPlaceTheCursorIsRefusedAsAnUnsetTermIs) {
+    const struct {
+        const char* term;
+        const char* reason;
+    } cases[] = {
+        {"TERM=dumb", "the terminal cannot place the cursor (TERM=dumb)"},
+        {"TERM=", "cannot use the terminal (is TERM set?)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.term);
+        BoxRoot box({"alpha.ogg"});
+        PtyRun tty(ttyArgv(box), 80, 24, box.root.path("/tty"), {c.term});
+        ASSERT_TRUE(tty.waitExit(kLimit)) << tty.output();
+        EXPECT_EQ(tty.exitStatus(), 2);
+        EXPECT_EQ(shownText(tty.output()), "") << "drawn: " << tty.output();
+        EXPECT_EQ(testing_support::readFile(box.root.path("/tty.err")),
+                  "boxsim: " + std::string(c.reason) + "\n  try --frontend sdl, or headless with --keys\n");
     }
 }
 

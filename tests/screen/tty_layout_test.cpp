@@ -2,9 +2,11 @@
 // and 40 x 12, with the real plug-in's windows: every text shows whole, none
 // lies over another, and what the windows hold is there.
 #include <gtest/gtest.h>
+#include <locale.h>
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <functional>
 #include <string>
 #include <vector>
@@ -258,6 +260,99 @@ TEST_F(TtyLayout, PlayerSetupAndAboutShowWholeAtEachSize) {
     ::unsetenv("VORBIS_NO_AUDIO");
 }
 
+// The cells a UTF-8 terminal gives `ch` (one cell of the grid): wcwidth of
+// each character, one for a byte that is not UTF-8 (the front end sends "?").
+int terminalCells(const std::string& ch) {
+    static const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+    const locale_t before = ::uselocale(utf8);
+    int cells = 0;
+    std::mbstate_t state{};
+    for (size_t i = 0; i < ch.size();) {
+        wchar_t wc;
+        const size_t n = std::mbrtowc(&wc, ch.data() + i, ch.size() - i, &state);
+        if (n == static_cast<size_t>(-1) || n == static_cast<size_t>(-2) || n == 0) {
+            state = std::mbstate_t{};
+            ++cells;
+            ++i;
+            continue;
+        }
+        cells += std::max(0, ::wcwidth(wc));
+        i += n;
+    }
+    ::uselocale(before);
+    return cells;
+}
+
+// Every row as the terminal lays it out: each cell written where the grid
+// has it, the row exactly as wide as the screen.
+void expectTerminalColumns(const sim::TextGrid& grid, const std::string& scene) {
+    for (int r = 0; r < grid.rows(); ++r) {
+        int column = 0;
+        for (int c = 0; c < grid.cols(); ++c) {
+            const std::string& ch = grid.at(r, c).ch;
+            if (ch.empty()) continue;  // the second half of the wide character before
+            if (column != c) break;
+            const int cells = terminalCells(ch);
+            const bool halfAfter = c + 1 < grid.cols() && grid.at(r, c + 1).ch.empty();
+            EXPECT_TRUE(cells == (halfAfter ? 2 : 1))
+                << scene << ": row " << r << " cell " << c << " \"" << ch << "\" takes " << cells;
+            column += cells;
+        }
+        EXPECT_EQ(column, grid.cols()) << scene << ": row " << r << " " << grid.rowText(r);
+    }
+}
+
+// The first `n` characters of `s` (its bytes up to the n+1st that starts one).
+std::string firstCharacters(const std::string& s, int n) {
+    size_t end = 0;
+    for (int seen = 0; end < s.size(); ++end)
+        if ((static_cast<unsigned char>(s[end]) & 0xC0) != 0x80 && seen++ == n) break;
+    return s.substr(0, end);
+}
+
+// Names whose characters are not one cell each, at 80 x 24: each row holds
+// its cells where the terminal puts them (so the labels beside a wide name
+// stand in their column), and each name starts its row of the list, after
+// a track played and after Setup opened and closed.
+TEST_F(TtyLayout, WideAndCombiningCharactersTakeTheCellsTheTerminalGivesThem) {
+    ::setenv("VORBIS_NO_AUDIO", "1", 1);
+    std::vector<std::string> names = {
+        "日本語の曲 — naïve café.ogg",                    // wide, and precomposed marks
+        "nai\u0308ve cafe\u0301 (decomposed).ogg",        // combining marks
+        "한국어 노래 ＦＵＬＬ.ogg",                       // Hangul, fullwidth Latin
+        "長い長い長い長い長い長い長い長い長い長い.ogg",   // cut in the list
+        "x長い長い長い長い長い長い長い長い長い長い.ogg",  // cut at the other half
+        "Broken \xff\xfe name.ogg",                       // not UTF-8
+        "\u0301mark first.ogg",                           // a mark with nothing before it
+    };
+    const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+    const locale_t before = ::uselocale(utf8);
+    const bool emojiWide = ::wcwidth(0x1F3B5) == 2;
+    ::uselocale(before);
+    ::freelocale(utf8);
+    if (emojiWide) names.push_back("\U0001F3B5 Tune.ogg");
+    BoxRoot box(names, "0", "0", 5.0);
+    const auto check = [names](const std::string& scene, bool listShows = true) {
+        return [names, scene, listShows](sim::KeyScript& s) {
+            s.add([names, scene, listShows] {
+                sim::TextGrid grid(80, 24);
+                sim::layOutTtyScreen(grid, kPlaying);
+                expectTerminalColumns(grid, scene);
+                for (const std::string& name : listShows ? names : std::vector<std::string>{}) {
+                    const int row = rowOf(grid, name);
+                    ASSERT_GE(row, 0) << scene << ": " << name;
+                    const std::string first = firstCharacters(name, 3);
+                    EXPECT_NE(grid.rowText(row).find(first), std::string::npos)
+                        << scene << ": " << name << " in " << grid.rowText(row);
+                }
+            });
+        };
+    };
+    run({keys("green"), check("the first playing"), keys("exit,wait:exit,right,right,right,ok"),
+         check("the setup dialog", false), keys("exit"), check("after the setup dialog"), keys("exit")});
+    ::unsetenv("VORBIS_NO_AUDIO");
+}
+
 TEST_F(TtyLayout, TheListsPositionHasItsOwnPlace) {
     std::vector<std::string> tracks;
     for (int i = 1; i <= 30; ++i) tracks.push_back("Track number " + std::to_string(i) + ".ogg");
@@ -281,14 +376,14 @@ TEST(TtyLayoutModel, ADecodersErrorFitsTheStatusLineAndShowsWholeUnderTheKeys) {
     const sim::TtyExtras error{"nothing playing", -1, sim::briefMessage(whole), false, whole};
     for (Size s : kShowing) {
         sim::TextGrid grid(s.cols, s.rows);
-        sim::layOutTtyScreen(grid, error);
+        EXPECT_TRUE(sim::layOutTtyScreen(grid, error)) << where("the status line", s);
         EXPECT_NE(grid.rowText(s.rows - 2).find("not an Ogg Vorbis stream: Broken Download.ogg (vorbis)"),
                   std::string::npos)
             << grid.rowText(s.rows - 2);
         sim::TtyExtras withKeys = error;
         withKeys.keyList = true;
         sim::TextGrid keys(s.cols, s.rows);
-        sim::layOutTtyScreen(keys, withKeys);
+        EXPECT_TRUE(sim::layOutTtyScreen(keys, withKeys)) << where("the key list", s);
         std::string shown;
         for (int r = 0; r < s.rows; ++r) {
             std::string row = keys.rowText(r);
@@ -344,13 +439,51 @@ TEST(TtyLayoutModel, AMessageTooLongForTheScreenLeavesTheKeysWhole) {
     for (int i = 0; i < 40; ++i) message += "a decoder message that goes on ";
     for (Size s : kShowing) {
         sim::TextGrid grid(s.cols, s.rows);
-        sim::layOutTtyScreen(grid, sim::TtyExtras{"nothing playing", -1, message, true, message});
+        EXPECT_FALSE(
+            sim::layOutTtyScreen(grid, sim::TtyExtras{"nothing playing", -1, message, true, message}))
+            << where("a message's end given up", s);
         const std::vector<std::string> keys = sim::keyListLines(s.cols - 4);
         for (size_t i = 1; i < keys.size(); ++i)
             EXPECT_TRUE(keys[i].empty() || contains(grid.placed(), keys[i])) << where(keys[i], s);
         EXPECT_TRUE(contains(grid.placed(), sim::wrapWords("Last message: " + message, s.cols - 4).front()))
             << where("the message's start", s);
         for (const sim::PlacedText& p : grid.placed()) EXPECT_LT(p.row, s.rows) << where(p.text, s);
+    }
+}
+
+// A wide character is whole or gone: what is written over either of its
+// cells blanks the other.
+TEST(TtyLayoutModel, WritingOverHalfAWideCharacterBlanksItsOtherHalf) {
+    sim::TextGrid grid(8, 1);
+    grid.put(0, 0, "日本語の", 8, sim::Look::Plain);
+    grid.put(0, 1, "x", 1, sim::Look::Plain);
+    grid.fill(0, 2, 1, sim::Look::Plain);
+    grid.put(0, 5, "y", 1, sim::Look::Plain);
+    EXPECT_EQ(grid.rowText(0), " x   yの");
+    expectTerminalColumns(grid, "written over");
+    grid.put(0, 7, "曲", 2, sim::Look::Plain);  // half of it would be off the grid
+    EXPECT_TRUE(grid.placed().back().cut);
+    EXPECT_EQ(grid.rowText(0), " x   yの");
+    expectTerminalColumns(grid, "at the edge");
+}
+
+// Whether the status line held the message uncut, which the front end needs
+// to know: a message it cut is written whole when boxsim ends.
+TEST(TtyLayoutModel, SaysWhetherTheStatusLineHeldTheMessageWhole) {
+    const std::string sound = "vorbis: no sound device opened; playing silently in real time";
+    const struct {
+        std::string message;
+        Size size;
+        bool whole;
+    } cases[] = {
+        {sound, {80, 24}, false},       {sound, {100, 30}, false}, {sound, {160, 40}, true},
+        {"vorbis: ok", {80, 24}, true}, {"", {80, 24}, true},      {sound, {40, 12}, false},
+    };
+    for (const auto& c : cases) {
+        sim::TextGrid grid(c.size.cols, c.size.rows);
+        sim::TtyExtras extras = kPlaying;
+        extras.message = extras.wholeMessage = c.message;
+        EXPECT_EQ(sim::layOutTtyScreen(grid, extras), c.whole) << where("\"" + c.message + "\"", c.size);
     }
 }
 

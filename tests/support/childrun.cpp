@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "posix/pipepair.h"
+#include "posix/writeall.h"
 #include "process/boundspawn.h"
 #include "process/emulator.h"
 #include "process/groupguardian.h"
@@ -190,14 +191,7 @@ void ChildRun::markEnded() {
 }
 
 bool ChildRun::writeInput(const std::string& text) {
-    size_t done = 0;
-    while (inputEnd_ && done < text.size()) {
-        const ssize_t n = ::write(inputEnd_.get(), text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return static_cast<bool>(inputEnd_);
+    return inputEnd_ && sim::writeAll(inputEnd_.get(), text) == 0;
 }
 
 void ChildRun::closeInput() {

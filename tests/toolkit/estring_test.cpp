@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 TEST(EString, UpperTouchesOnlyAsciiLetters) {
     struct Case {
         const char* in;
@@ -38,4 +40,10 @@ TEST(EString, SprintfReplacesTheContentsAtAnyLength) {
 
     s.sprintf("%s", "");
     EXPECT_TRUE(s.empty());
+}
+
+// A failing comparison names an eString as a string, not as its characters.
+TEST(EString, PrintsAsTheTextItHolds) {
+    EXPECT_EQ(::testing::PrintToString(eString("Side \"A\"\n")), "\"Side \\\"A\\\"\\n\"");
+    EXPECT_EQ(::testing::PrintToString(std::vector<eString>{"a.ogg", ""}), "{ \"a.ogg\", \"\" }");
 }

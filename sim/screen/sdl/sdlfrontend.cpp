@@ -22,29 +22,14 @@
 #include "screen/render.h"
 #include "screen/sdl/videodrivers.h"
 #include "screen/sdl/xwatch.h"
-#include "screen/textlayout.h"
+#include "screen/statusstrip.h"
 #include "script/keyscript.h"
 
 namespace sim {
 namespace {
 
 constexpr auto kTick = std::chrono::milliseconds(30);
-constexpr int kStatusHeight = 28;
 constexpr int kCanvasHeight = kScreenHeight + kStatusHeight;
-
-// The status line under the screen, with a thin bar of the track's progress.
-void drawStatus(cairo_t* cr, const StatusView& view) {
-    cairo_set_source_rgb(cr, 0.85, 0.87, 0.90);
-    const std::string line = view.message.empty() ? view.playing : view.playing + "  |  " + view.message;
-    showText(cr, line, 8, kScreenHeight + 5, kScreenWidth - 16, 14);
-    if (view.progress < 0) return;
-    cairo_rectangle(cr, 0, kCanvasHeight - 3, kScreenWidth, 3);
-    cairo_set_source_rgb(cr, 0.25, 0.26, 0.30);
-    cairo_fill(cr);
-    cairo_rectangle(cr, 0, kCanvasHeight - 3, kScreenWidth * view.progress, 3);
-    cairo_set_source_rgb(cr, 0.95, 0.62, 0.15);
-    cairo_fill(cr);
-}
 
 class SdlFrontEnd : public DrawnFrontEnd {
 public:
@@ -290,16 +275,13 @@ void SdlFrontEnd::draw() {
         CPtr<cairo_t, cairo_destroy> cr(cairo_create(canvas_.get()));
         cairo_set_source_surface(cr.get(), image.surface(), 0, 0);
         cairo_paint(cr.get());
-        cairo_rectangle(cr.get(), 0, kScreenHeight, kScreenWidth, kStatusHeight);
-        cairo_set_source_rgb(cr.get(), 0.08, 0.08, 0.10);
-        cairo_fill(cr.get());
         const StatusView view = status_.view();
-        drawStatus(cr.get(), view);
+        drawStatusStrip(cr.get(), view);
         if (keyList_) {
             drawKeyListPanel(cr.get(), view.wholeMessage);
             status_.markWholeShown();
         } else {
-            status_.markShown();
+            status_.markShown(true);  // every line goes to standard error as it comes
         }
         cairo_surface_flush(canvas_.get());
     }
