@@ -29,6 +29,7 @@
 #include "process/groupguardian.h"
 #include "process/killescalation.h"
 #include "process/splitcommandline.h"
+#include "runner/pluginfile.h"
 #include "runner/version.h"
 #include "screen/frontend.h"
 #include "screen/render.h"
@@ -344,12 +345,16 @@ std::string whyNotLoaded(const std::string& path, const char* dlError) {
     return why;
 }
 
-PluginEntry loadPlugin(const std::string& path) {
+PluginEntry loadPlugin(const std::string& argument) {
     constexpr char kRemedy[] = "give the path of a built plug-in, such as build/rodere_varo.so";
+    const std::string path = sim::pluginPath(argument);
     // The handle is never closed: objects of the plug-in may outlive the call.
     void* handle = ::dlopen(path.c_str(), RTLD_NOW);
-    if (!handle)
-        cannotRun("cannot load the plug-in (" + whyNotLoaded(path, ::dlerror()) + "): " + path, kRemedy);
+    if (!handle) {
+        const std::string loader = whyNotLoaded(path, ::dlerror());
+        const std::string why = sim::whyNoPlugin(path);
+        cannotRun("cannot load the plug-in (" + (why.empty() ? loader : why) + "): " + path, kRemedy);
+    }
     auto entry = reinterpret_cast<PluginEntry>(::dlsym(handle, "plugin_exec"));
     if (!entry) cannotRun("no plug-in of the box (it has no plugin_exec): " + path, kRemedy);
     return entry;
