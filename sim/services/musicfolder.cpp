@@ -17,6 +17,12 @@ std::optional<std::string>& folderRead() {
     return folder;
 }
 
+// The note as the folder was when last looked at.
+std::string& noteNow() {
+    static std::string note;
+    return note;
+}
+
 // The box's settings file under the root that the player's fixed paths resolve in.
 std::string settingsFile() {
     const char* root = std::getenv("QELBAR_ROOT");
@@ -44,19 +50,29 @@ bool isSettingsFile(const std::string& file) {
 void noteSettingsLookup(const char* file, const char* key, const std::string& value) {
     if (std::strcmp(key, "path") != 0 || !isSettingsFile(file)) return;
     folderRead() = value;
+    recheckMusicFolder();
+}
+
+void recheckMusicFolder() {
+    const std::optional<std::string>& folder = folderRead();
+    struct stat st;
+    if (!folder)
+        noteNow().clear();
+    else if (folder->empty())
+        noteNow() = "no music folder is set (Setup sets it)";
+    else if (::stat(folder->c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        noteNow().clear();
+    else
+        noteNow() = "no music folder (Setup changes it): " + *folder;
 }
 
 std::string missingMusicFolderNote() {
-    const std::optional<std::string>& folder = folderRead();
-    if (!folder) return std::string();
-    if (folder->empty()) return "no music folder is set (Setup sets it)";
-    struct stat st;
-    if (::stat(folder->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return std::string();
-    return "no music folder (Setup changes it): " + *folder;
+    return noteNow();
 }
 
 void forgetMusicFolder() {
     folderRead().reset();
+    noteNow().clear();
 }
 
 }  // namespace sim
