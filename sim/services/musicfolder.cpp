@@ -17,10 +17,15 @@ std::optional<std::string>& folderRead() {
     return folder;
 }
 
-// The note as the folder was when last looked at.
+// The note as the folder was when last looked at, and whether something may
+// have changed it since.
 std::string& noteNow() {
     static std::string note;
     return note;
+}
+bool& noteStale() {
+    static bool stale = false;
+    return stale;
 }
 
 // The box's settings file under the root that the player's fixed paths resolve in.
@@ -53,7 +58,15 @@ void noteSettingsLookup(const char* file, const char* key, const std::string& va
     recheckMusicFolder();
 }
 
+// Only marked: the folder is looked at when the note is asked for, so that a
+// run without a status line (headless) never looks.
 void recheckMusicFolder() {
+    noteStale() = true;
+}
+
+std::string missingMusicFolderNote() {
+    if (!noteStale()) return noteNow();
+    noteStale() = false;
     const std::optional<std::string>& folder = folderRead();
     struct stat st;
     if (!folder)
@@ -64,15 +77,13 @@ void recheckMusicFolder() {
         noteNow().clear();
     else
         noteNow() = "no music folder (Setup changes it): " + *folder;
-}
-
-std::string missingMusicFolderNote() {
     return noteNow();
 }
 
 void forgetMusicFolder() {
     folderRead().reset();
     noteNow().clear();
+    noteStale() = false;
 }
 
 }  // namespace sim

@@ -11,17 +11,17 @@
 namespace sim {
 
 // Called by getInfo with each lookup's answer; keeps those of `path` in the
-// settings file (or the copy of it that a cut-short save left), and looks at
-// the folder it names.
+// settings file (or the copy of it that a cut-short save left).
 void noteSettingsLookup(const char* file, const char* key, const std::string& value);
 
-// Looks at the folder again: called when something may have changed it (a
-// child that starts or ends), never per frame, as a folder on a hung mount
-// would hold up the caller.
+// Something may have changed the folder (a child that starts or ends): the
+// next note looks at it again.
 void recheckMusicFolder();
 
-// The status line's note when that folder was not there when last looked
-// at; empty otherwise. Touches no disk.
+// The status line's note when that folder is not there; empty otherwise. It
+// looks at the folder only for the first call after a lookup of its path or
+// a recheckMusicFolder(), never per frame, as a folder on a hung mount would
+// hold up the caller.
 std::string missingMusicFolderNote();
 
 // For tests: as before the player read any.
