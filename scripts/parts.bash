@@ -1,23 +1,33 @@
 # Sourced by scripts/test and scripts/test-targets: runs a script's parts with
-# one progress line each (the part, the build's percentage or the tests done of
-# all, the time), keeps their whole output in one log file, shows the whole
+# one progress line each (the part, the build's percentage, the tests done of
+# all, or "running" once its build is done; the time, kept going while the
+# part is silent), keeps their whole output in one log file, shows the whole
 # output of each failing test (or the end of a failing part's output), names
 # each skipped test with its reason under its part's line, and ends with the
-# log's name and "N passed, N failed, N skipped" alone on the last line.
+# log's name and the counts, parts and tests apart, the tests' alone on the
+# last line, as CI's runners read a closing line:
+#   parts: N passed, N failed[, N not run]
+#   tests: N passed, N failed, N skipped
 #
-#   parts_begin LOG VERBOSE    # VERBOSE=1: every line of every part, as it comes
+#   parts_begin LOG VERBOSE [PARTS]  # VERBOSE=1: every line of every part, as it
+#                                    # comes; PARTS: how many the script has, so
+#                                    # that those an early failure left out are counted
 #   part NAME COMMAND...       # one part; returns COMMAND's status
 #   parts_ctest ARGS...        # in a part: ctest ARGS, then each skipped test and why
 #   parts_end                  # the closing lines; returns 1 when anything failed
 #
-# With PARTS_TOTALS naming a file, parts_end adds a line "PASSED FAILED SKIPPED" to it.
+# With PARTS_TOTALS naming a file, parts_end adds to it a line of the six
+# counts: "PASSED FAILED SKIPPED PARTS_PASSED PARTS_FAILED PARTS_NOT_RUN".
 
 parts_begin() {
   parts_log=$1
   parts_verbose=$2
+  parts_planned=${3:-0}
   parts_passed=0
   parts_failed=0
   parts_skipped=0
+  parts_ran=0
+  parts_part_failures=0
   parts_started=$SECONDS
   mkdir -p "$(dirname "$parts_log")"
   : >"$parts_log"
@@ -80,9 +90,29 @@ parts_skip_reasons() {
 # failed, skipped) in the file $2, and parts_ctest's skip lines in $2.skips.
 parts_follow() {
   local name=$1 counts=$2 started=$3 line progress=running ran=0 all=0 failed=0 skipped=0 shown=-1
-  local cols=${COLUMNS:-$(tput cols 2>/dev/null || echo 80)}
+  local cols=${COLUMNS:-$(tput cols 2>/dev/null || echo 80)} partial= got built=0
   : >"$counts.skips"
-  while IFS= read -r line; do
+  while :; do
+    # A second without a whole line moves the clock: a part that is silent
+    # for a while (fuzzing writes its own logs) shows it still runs. What a
+    # timed-out read got is the start of the next line.
+    got=0
+    IFS= read -r -t 1 line || got=$?
+    if [[ $got -gt 128 ]]; then
+      partial+=$line
+      [[ $built -eq 1 ]] && progress=running  # past its build's last target
+      [[ $parts_tty -eq 1 && $SECONDS -ne $shown ]] || continue
+      shown=$SECONDS
+      line="  $name: $progress  $(parts_clock "$started")"
+      printf '\r\033[K%s' "${line:0:$((cols - 1))}"
+      continue
+    fi
+    line=$partial$line
+    if [[ $got -ne 0 ]]; then  # the end; a last line without its newline is kept too
+      [[ -z $line ]] || printf '%s\n' "$line" >>"$parts_log"
+      break
+    fi
+    partial=
     printf '%s\n' "$line" >>"$parts_log"
     [[ $parts_verbose -eq 1 ]] && printf '%s\n' "$line"
     [[ $line == "skipped "* ]] && printf '%s\n' "$line" >>"$counts.skips"
@@ -97,8 +127,12 @@ parts_follow() {
       [[ $failed -gt 0 ]] && progress+=", $failed failed"
     elif [[ $line =~ ^\[\ *([0-9]+)%\] ]]; then
       progress="build ${BASH_REMATCH[1]}%"
-    elif [[ $SECONDS -eq $shown ]]; then
-      continue  # other output moves only the clock, once a second
+      built=0
+      [[ ${BASH_REMATCH[1]} -eq 100 && $line == *"] Built target "* ]] && built=1
+    else
+      [[ $progress == build* ]] && progress=running
+      built=0
+      [[ $SECONDS -eq $shown ]] && continue  # other output moves only the clock, once a second
     fi
     shown=$SECONDS
     if [[ $parts_tty -eq 1 ]]; then
@@ -142,6 +176,7 @@ part() {
   local result skips
   skips=$(sed 's/^/    /' "$counts.skips")
   rm -f "$counts" "$counts.skips"
+  parts_ran=$((parts_ran + 1))
   if [[ $all -gt 0 ]]; then
     parts_passed=$((parts_passed + ran - failed - skipped))
     parts_failed=$((parts_failed + failed))
@@ -151,10 +186,9 @@ part() {
     [[ $ran -lt $all ]] && result+=", $((all - ran)) not run"
   else
     result=passed
-    [[ $status -eq 0 ]] && parts_passed=$((parts_passed + 1))
   fi
   if [[ $status -ne 0 ]]; then
-    [[ $all -gt 0 && $failed -gt 0 ]] || parts_failed=$((parts_failed + 1))
+    parts_part_failures=$((parts_part_failures + 1))
     result="FAILED (status $status)"
     [[ $all -gt 0 ]] && result="FAILED: $failed of $all tests failed"
   fi
@@ -166,10 +200,22 @@ part() {
   return "$status"
 }
 
+# The closing lines, from the six counts (parts_end's, and .ci/run's sums).
+parts_counts_line() {
+  local line="parts: $4 passed, $5 failed"
+  [[ $6 -eq 0 ]] || line+=", $6 not run"
+  echo "$line"
+  echo "tests: $1 passed, $2 failed, $3 skipped"
+}
+
 parts_end() {
+  local not_run=0
+  [[ $parts_planned -gt $parts_ran ]] && not_run=$((parts_planned - parts_ran))
+  local counts=("$parts_passed" "$parts_failed" "$parts_skipped"
+                "$((parts_ran - parts_part_failures))" "$parts_part_failures" "$not_run")
   printf '%-31s %-34s %s\n' "all parts" "" "$(parts_clock "$parts_started")"
   echo "Full log: $parts_log"
-  echo "$parts_passed passed, $parts_failed failed, $parts_skipped skipped"
-  [[ -z ${PARTS_TOTALS:-} ]] || echo "$parts_passed $parts_failed $parts_skipped" >>"$PARTS_TOTALS"  # .ci/run adds them up
-  [[ $parts_failed -eq 0 ]]
+  parts_counts_line "${counts[@]}"
+  [[ -z ${PARTS_TOTALS:-} ]] || echo "${counts[*]}" >>"$PARTS_TOTALS"  # .ci/run adds them up
+  [[ $parts_failed -eq 0 && $parts_part_failures -eq 0 ]]
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "loop/fdwatch.h"
@@ -156,20 +157,30 @@ bool EventLoop::runOnce(std::chrono::milliseconds maxWait) {
 // key script would never get its turn.
 constexpr auto kLongestBusySpell = std::chrono::milliseconds(100);
 
+// The busy spell counts from the start of the first turn that handled
+// something after the idle handler's turn: neither the idle handler's own
+// time (a step that takes long) nor time spent waiting in poll is work, and
+// a step counted early would catch the work its step before it started half
+// way.
 void EventLoop::runUntil(const std::function<bool()>& done) {
-    auto idleTurn = Clock::now();
+    std::optional<Clock::time_point> busySince;
     while (!done()) {
+        const auto turnStart = Clock::now();
         const bool handled = runOnce(std::chrono::milliseconds(0));
-        if (handled && Clock::now() - idleTurn < kLongestBusySpell) continue;
+        if (handled) {
+            if (!busySince) busySince = turnStart;
+            if (Clock::now() - *busySince < kLongestBusySpell) continue;
+        }
         // Nothing was ready, or nothing but work for too long: the idle
         // handler (the key script) gets a turn.
-        idleTurn = Clock::now();
+        busySince.reset();
         if (state_->idle) {
             std::function<bool()> idle = state_->idle;
             if (idle()) continue;
         }
         if (handled || done()) continue;
-        runOnce(std::chrono::milliseconds(100));
+        // What this wait brings is work from the moment it came.
+        if (runOnce(std::chrono::milliseconds(100))) busySince = Clock::now();
     }
 }
 

@@ -17,6 +17,7 @@
 
 #include "loop/fdwatch.h"
 #include "loop/timerevent.h"
+#include "process/childcount.h"
 #include "process/childendnotice.h"
 #include "process/childspawn.h"
 #include "process/exitwatch.h"
@@ -233,6 +234,13 @@ namespace sim {
 
 std::size_t liveContainerCount() {
     return liveContainers().size();
+}
+
+std::size_t runningChildCount() {
+    std::size_t n = 0;
+    for (const auto& [key, impl] : liveContainers())
+        if (!impl->exited && (impl->pid > 0 || impl->startFailed.isPending())) ++n;
+    return n;
 }
 
 }  // namespace sim

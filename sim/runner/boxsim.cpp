@@ -29,6 +29,7 @@
 #include "process/groupguardian.h"
 #include "process/killescalation.h"
 #include "process/splitcommandline.h"
+#include "runner/pluginfile.h"
 #include "runner/version.h"
 #include "screen/frontend.h"
 #include "screen/render.h"
@@ -65,8 +66,9 @@ constexpr char kHelpOptions[] =
 constexpr char kHelpSteps[] =
     "                      the remote's keys; backspace deletes before the cursor\n"
     "  text:CHARS          type CHARS into the focused text field\n"
-    "  sleep:MS            let MS milliseconds pass\n"
-    "  wait:exit           wait until the next child process has ended\n"
+    "  sleep:MS            let MS milliseconds pass (0 to 999999999)\n"
+    "  wait:exit           wait until the next child process has ended (at most\n"
+    "                      60 s; fails at once when no child runs or ended)\n"
     "  dump                print the screen as one line of JSON\n"
     "  snapshot:FILE.png   write the drawn screen (720x576) to FILE.png\n"
     "  help                list the steps\n"
@@ -75,9 +77,9 @@ constexpr char kHelpSteps[] =
     "  N                   the plug-in's result (plugin_exec returns 0)\n"
     "  2                   a wrong option or step, a plug-in that does not load,\n"
     "                      no terminal, or no display that the window opens on\n"
-    "  3                   the key script ran out before the plug-in returned, the\n"
-    "                      terminal or window was closed (or Ctrl-C pressed in it),\n"
-    "                      or the window's X display was lost\n"
+    "  3                   the key script ran out (or a wait:exit failed) before the\n"
+    "                      plug-in returned, the terminal or window was closed (or\n"
+    "                      Ctrl-C pressed in it), or the window's X display was lost\n"
     "  4                   the plug-in returned 0, but a snapshot could not be\n"
     "                      written\n"
     "  128+N               ended by signal N (SIGINT, SIGTERM, SIGHUP), as the\n"
@@ -205,8 +207,7 @@ std::string asTyped(const std::string& path) {
 void checkSteps(const std::string& keys, const std::string& program) {
     for (const std::string& step : sim::splitSteps(keys))
         if (!sim::parseStep(step))
-            cannotRun("unknown key-script step \"" + step + "\" in --keys",
-                      asTyped(program) + " --help lists the steps");
+            cannotRun(sim::wrongStepText(step, " in --keys"), asTyped(program) + " --help lists the steps");
 }
 
 // A snapshot that fails does not stop the run (the plug-in still gets the
@@ -288,11 +289,21 @@ void setUpHost(const Options& o) {
 void connectScript(sim::KeyScript& script, const Options& o, bool& snapshotDue) {
     // --keys was checked whole before: only standard input brings unknown steps.
     script.onInvalidStep = [](const std::string& step) {
-        const std::string m = "unknown step \"" + step + "\" ignored (the step help lists them)";
+        std::string problem;
+        sim::parseStep(step, &problem);
+        const std::string m = problem.empty()
+                                  ? "unknown step \"" + step + "\" ignored (the step help lists them)"
+                                  : "step \"" + step + "\" ignored: " + problem;
         if (frontEnd)
             frontEnd->showMessage(m);
         else
             std::fprintf(stderr, "boxsim: %s\n", m.c_str());
+    };
+    // The steps after a wait:exit that saw no exit would run against a state
+    // the script did not mean: it ends as a script that ran out does.
+    script.onStepFailed = [](const std::string& why) {
+        std::fprintf(stderr, "boxsim: key script stopped: %s\n", why.c_str());
+        endBoxsim(kScriptEnded, "a step of the key script failed");
     };
     script.onSnapshot = snapshot;
     script.onHelp = [] {
@@ -334,12 +345,16 @@ std::string whyNotLoaded(const std::string& path, const char* dlError) {
     return why;
 }
 
-PluginEntry loadPlugin(const std::string& path) {
+PluginEntry loadPlugin(const std::string& argument) {
     constexpr char kRemedy[] = "give the path of a built plug-in, such as build/rodere_varo.so";
+    const std::string path = sim::pluginPath(argument);
     // The handle is never closed: objects of the plug-in may outlive the call.
     void* handle = ::dlopen(path.c_str(), RTLD_NOW);
-    if (!handle)
-        cannotRun("cannot load the plug-in (" + whyNotLoaded(path, ::dlerror()) + "): " + path, kRemedy);
+    if (!handle) {
+        const std::string loader = whyNotLoaded(path, ::dlerror());
+        const std::string why = sim::whyNoPlugin(path);
+        cannotRun("cannot load the plug-in (" + (why.empty() ? loader : why) + "): " + path, kRemedy);
+    }
     auto entry = reinterpret_cast<PluginEntry>(::dlsym(handle, "plugin_exec"));
     if (!entry) cannotRun("no plug-in of the box (it has no plugin_exec): " + path, kRemedy);
     return entry;

@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -56,6 +58,58 @@ std::string oneLine(std::string s) {
     for (char& c : s)
         if (c == '\n' || c == '\r' || c == '\t') c = ' ';
     return s;
+}
+
+std::vector<long> childPids() {
+    std::vector<long> pids;
+    DirStream tasks("/proc/self/task");
+    while (const dirent* t = tasks.next()) {
+        if (t->d_name[0] == '.') continue;
+        std::istringstream children(readAll(std::string("/proc/self/task/") + t->d_name + "/children"));
+        long pid;
+        while (children >> pid) pids.push_back(pid);
+    }
+    return pids;
+}
+
+double secondsSinceBoot() {
+    timespec now{};
+    ::clock_gettime(CLOCK_BOOTTIME, &now);  // what /proc/uptime and a process's start time count in
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+std::optional<RunningCommand> describeChild(long pid) {
+    // The guardian is our child only where we are a subreaper (a test
+    // program): no command the plug-in started.
+    if (pid == guardianPid()) return std::nullopt;
+    const std::string dir = "/proc/" + std::to_string(pid);
+    const std::string stat = readAll(dir + "/stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) return std::nullopt;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string state;
+    fields >> state;
+    if (state == "Z" || state == "X") return std::nullopt;  // ended, not yet reaped
+    std::string skip;
+    for (int i = 0; i < 18; ++i) fields >> skip;  // up to field 22, starttime
+    unsigned long long start = 0;
+    fields >> start;
+    std::string cmdline = readAll(dir + "/cmdline");
+    std::vector<std::string> argv;
+    for (size_t pos = 0; pos < cmdline.size();) {
+        const size_t end = cmdline.find('\0', pos);
+        argv.push_back(cmdline.substr(pos, end - pos));
+        pos = end == std::string::npos ? cmdline.size() : end + 1;
+    }
+    if (argv.empty()) return std::nullopt;
+    RunningCommand c;
+    c.program = startedCommand(argv);
+    c.path = argv.size() > 1 ? argv.back() : "";
+    c.file = baseName(c.path);
+    const long ticks = ::sysconf(_SC_CLK_TCK);
+    c.startedAt = ticks > 0 ? static_cast<double>(start) / ticks : 0;
+    c.seconds = std::max(0L, static_cast<long>(secondsSinceBoot() - c.startedAt));
+    return c;
 }
 
 }  // namespace
@@ -123,6 +177,7 @@ void HostStatus::markWholeShown() {
 }
 
 void HostStatus::poll() {
+    refreshChildren();
     const eWidget* box = nullptr;
     for (const eWidget* w : topLevelWindows())
         if (w->isVisible() && dynamic_cast<const eMessageBox*>(w)) box = w;
@@ -133,20 +188,45 @@ void HostStatus::poll() {
     lastBox_ = box;
 }
 
+// A child that starts or ends changes the list of our children's pids,
+// which /proc keeps in memory; only then are the new ones looked up (their
+// command lines, a script's first bytes, a track's headers) and the music
+// folder looked at again. Per frame nothing else is read: a folder or a
+// track on a hung mount must not freeze the screen.
+void HostStatus::refreshChildren() {
+    const std::vector<long> pids = childPids();
+    if (pids == childPids_) return;
+    std::vector<Child> children;
+    for (long pid : pids) {
+        const auto known =
+            std::find_if(children_.begin(), children_.end(), [pid](const Child& c) { return c.pid == pid; });
+        if (known != children_.end()) {
+            children.push_back(*known);
+        } else if (std::optional<RunningCommand> c = describeChild(pid)) {
+            const std::optional<long> total = trackSeconds(c->path);
+            children.push_back(Child{pid, std::move(*c), total});
+        }
+    }
+    childPids_ = pids;
+    children_ = std::move(children);
+    recheckMusicFolder();
+}
+
 StatusView HostStatus::view() const {
     StatusView v;
     v.message = message_;
     v.wholeMessage = wholeMessage_;
-    const std::vector<RunningCommand> running = runningChildren();
-    if (running.empty()) {
+    if (children_.empty()) {
         const std::string note = missingMusicFolderNote();
         v.playing = note.empty() ? "nothing playing" : note;
         return v;
     }
-    const RunningCommand& c = running.back();
-    const std::optional<long> total = trackSeconds(c.path);
-    v.playing = "\u25B6 " + c.program + " " + c.file + "  " + playTimeText(c.seconds, total);
-    if (total) v.progress = *total > 0 ? std::min(1.0, static_cast<double>(c.seconds) / *total) : 1.0;
+    const Child& child = children_.back();
+    const RunningCommand& c = child.command;
+    const long seconds = std::max(0L, static_cast<long>(secondsSinceBoot() - c.startedAt));
+    const std::optional<long>& total = child.total;
+    v.playing = "\u25B6 " + c.program + " " + c.file + "  " + playTimeText(seconds, total);
+    if (total) v.progress = *total > 0 ? std::min(1.0, static_cast<double>(seconds) / *total) : 1.0;
     return v;
 }
 
@@ -179,49 +259,8 @@ std::string briefMessage(const std::string& line) {
 
 std::vector<RunningCommand> runningChildren() {
     std::vector<RunningCommand> out;
-    std::vector<long> pids;
-    DirStream tasks("/proc/self/task");
-    while (const dirent* t = tasks.next()) {
-        if (t->d_name[0] == '.') continue;
-        std::istringstream children(readAll(std::string("/proc/self/task/") + t->d_name + "/children"));
-        long pid;
-        while (children >> pid) pids.push_back(pid);
-    }
-    double uptime = 0;
-    std::istringstream(readAll("/proc/uptime")) >> uptime;
-    const long ticks = ::sysconf(_SC_CLK_TCK);
-    for (long pid : pids) {
-        // The guardian is our child only where we are a subreaper (a test
-        // program): no command the plug-in started.
-        if (pid == guardianPid()) continue;
-        const std::string dir = "/proc/" + std::to_string(pid);
-        const std::string stat = readAll(dir + "/stat");
-        const size_t close = stat.rfind(')');
-        if (close == std::string::npos) continue;
-        std::istringstream fields(stat.substr(close + 2));
-        std::string state;
-        fields >> state;
-        if (state == "Z" || state == "X") continue;  // ended, not yet reaped
-        std::string skip;
-        for (int i = 0; i < 18; ++i) fields >> skip;  // up to field 22, starttime
-        unsigned long long start = 0;
-        fields >> start;
-        std::string cmdline = readAll(dir + "/cmdline");
-        std::vector<std::string> argv;
-        for (size_t pos = 0; pos < cmdline.size();) {
-            const size_t end = cmdline.find('\0', pos);
-            argv.push_back(cmdline.substr(pos, end - pos));
-            pos = end == std::string::npos ? cmdline.size() : end + 1;
-        }
-        if (argv.empty()) continue;
-        RunningCommand c;
-        c.program = startedCommand(argv);
-        c.path = argv.size() > 1 ? argv.back() : "";
-        c.file = baseName(c.path);
-        c.seconds = ticks > 0 ? static_cast<long>(uptime - static_cast<double>(start) / ticks) : 0;
-        if (c.seconds < 0) c.seconds = 0;
-        out.push_back(std::move(c));
-    }
+    for (long pid : childPids())
+        if (std::optional<RunningCommand> c = describeChild(pid)) out.push_back(std::move(*c));
     return out;
 }
 

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,18 @@ struct StatusView {
     std::string message;       // the last host message, or empty, in brief (briefMessage)
     std::string wholeMessage;  // the same as it was written
 };
+
+// The decoder commands this process runs now, newest last: each with its
+// last argument and the seconds since it started. Read from /proc, and a
+// script's first bytes from its file.
+struct RunningCommand {
+    std::string program;  // the command started, by its path's last part (a script's, not its interpreter's)
+    std::string path;     // the last argument
+    std::string file;     // its base name
+    long seconds = 0;
+    double startedAt = 0;  // seconds since the machine booted (CLOCK_BOOTTIME)
+};
+std::vector<RunningCommand> runningChildren();
 
 class HostStatus {
 public:
@@ -55,7 +68,8 @@ public:
     void setMessage(const std::string& text);
     const std::string& message() const { return message_; }
 
-    // Notes a message box that is open; call before statusLine().
+    // Notes a message box that is open and the children that started or
+    // ended; call before view() and statusLine().
     void poll();
     StatusView view() const;
     // One line: "▶ vorbis FILE  00:12 / 03:05  |  last message".
@@ -70,7 +84,13 @@ private:
         std::string text;
         bool shown = false;
     };
+    struct Child {
+        long pid;
+        RunningCommand command;
+        std::optional<long> total;  // the track's length
+    };
     void addLine(std::string line);
+    void refreshChildren();
 
     std::unique_ptr<StderrRedirect> redirect_;  // while capturing
     UniqueFd readEnd_;
@@ -81,6 +101,8 @@ private:
     std::string wholeMessage_;
     bool messageIsKept_ = false;  // message_ is kept_.back()
     const void* lastBox_ = nullptr;
+    std::vector<long> childPids_;
+    std::vector<Child> children_;  // of childPids_, those that run a command, newest last
 };
 
 // A message as the status line shows it: a command's complaint about a file,
@@ -88,15 +110,5 @@ private:
 // reason first and the file by its name, so that it fits the line; any other
 // message as it is.
 std::string briefMessage(const std::string& line);
-
-// The decoder commands this process runs now, newest last: each with its
-// last argument and the seconds since it started. Read from /proc.
-struct RunningCommand {
-    std::string program;  // the command started, by its path's last part (a script's, not its interpreter's)
-    std::string path;     // the last argument
-    std::string file;     // its base name
-    long seconds = 0;
-};
-std::vector<RunningCommand> runningChildren();
 
 }  // namespace sim

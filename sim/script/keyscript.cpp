@@ -1,7 +1,9 @@
 #include "script/keyscript.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "process/childcount.h"
 #include "toolkit/dump.h"
 #include "toolkit/keys.h"
 
@@ -12,8 +14,10 @@ KeyScript::KeyScript()
       input_(
           EventLoop::instance(), [this](std::string line) { add(line); }, [this] { inputFinished_ = true; }) {
     onInvalidStep = [](const std::string& step) {
-        std::fprintf(stderr, "boxsim: unknown key-script step \"%s\"\n", step.c_str());
+        std::fprintf(stderr, "boxsim: %s\n", wrongStepText(step, "").c_str());
     };
+    onStepFailed = [](const std::string& why) { std::fprintf(stderr, "boxsim: %s\n", why.c_str()); };
+    exitsTaken_ = EventLoop::instance().childExitCount();
     onDump = [](const std::string& line) {
         std::fputs(line.c_str(), stdout);
         std::fputc('\n', stdout);
@@ -26,11 +30,11 @@ KeyScript::~KeyScript() {
 }
 
 void KeyScript::add(Step step) {
-    steps_.push_back(std::move(step));
+    steps_.push_back(Numbered{std::move(step), ++stepsAdded_});
 }
 
 void KeyScript::add(std::function<void()> step) {
-    steps_.emplace_back(CallStep{std::move(step)});
+    add(CallStep{std::move(step)});
 }
 
 void KeyScript::add(const std::string& stepText) {
@@ -68,16 +72,37 @@ bool KeyScript::blocked() {
     const auto now = EventLoop::Clock::now();
     if (now < resumeAt_) return true;
     if (!waitingForExit_) return false;
-    if (EventLoop::instance().childExitCount() > exitCountAtWait_) {
+    const std::uint64_t exits = EventLoop::instance().childExitCount();
+    if (exits > exitsTaken_) {
+        exitsTaken_ = exits;
+        countsSinceStep_ = waitingStep_;
         wake_.cancel();
         waitingForExit_ = false;
         return false;
     }
     if (now < exitDeadline_) return true;
-    std::fprintf(stderr, "boxsim: wait:exit saw no child exit within %lld ms; going on\n",
-                 static_cast<long long>(waitExitLimit.count()));
     waitingForExit_ = false;
+    fail("step " + std::to_string(waitingStep_) + ", wait:exit, saw no child process end within " +
+         std::to_string(waitExitLimit.count()) + " ms");
     return false;
+}
+
+void KeyScript::startWaitForExit(std::size_t number) {
+    waitingForExit_ = true;
+    waitingStep_ = number;
+    if (EventLoop::instance().childExitCount() > exitsTaken_ || runningChildCount() > 0) {
+        exitDeadline_ = EventLoop::Clock::now() + waitExitLimit;
+        wake_.scheduleAt(exitDeadline_);
+        return;
+    }
+    waitingForExit_ = false;
+    fail("step " + std::to_string(number) + ", wait:exit, has no child process to wait for: none runs, and " +
+         (countsSinceStep_ ? "none has ended since step " + std::to_string(countsSinceStep_)
+                           : std::string("none has ended since the key script started")));
+}
+
+void KeyScript::fail(const std::string& why) {
+    if (onStepFailed) onStepFailed(why);
 }
 
 bool KeyScript::idle() {
@@ -90,7 +115,7 @@ bool KeyScript::idle() {
     }
     // Taken off the queue before it runs: the step may run a nested loop that
     // calls idle() again for the steps after it.
-    Step step = std::move(steps_.front());
+    Numbered step = std::move(steps_.front());
     steps_.pop_front();
     run(step);
     return true;
@@ -107,19 +132,21 @@ Overloaded(Kinds...) -> Overloaded<Kinds...>;
 
 }  // namespace
 
-void KeyScript::run(Step& step) {
+void KeyScript::run(Numbered& numbered) {
+    Step& step = numbered.step;
+    // An exit that came before a step that acts is not the one a wait:exit after it means.
+    const bool acts = std::holds_alternative<KeyStep>(step) || std::holds_alternative<TextStep>(step);
+    if (acts) {
+        exitsTaken_ = std::max(exitsTaken_, EventLoop::instance().childExitCount());
+        countsSinceStep_ = numbered.number;
+    }
     std::visit(Overloaded{
                    [](KeyStep& s) { pressKey(s.key); },
                    [](TextStep& s) { typeText(s.chars); },
                    [this](DumpStep&) {
                        if (onDump) onDump(dumpJson());
                    },
-                   [this](WaitExitStep&) {
-                       waitingForExit_ = true;
-                       exitCountAtWait_ = EventLoop::instance().childExitCount();
-                       exitDeadline_ = EventLoop::Clock::now() + waitExitLimit;
-                       wake_.scheduleAt(exitDeadline_);
-                   },
+                   [this, &numbered](WaitExitStep&) { startWaitForExit(numbered.number); },
                    [this](HelpStep&) {
                        if (onHelp) onHelp();
                    },

@@ -28,17 +28,30 @@ std::string trimmedStepText(const std::string& s) {
 
 namespace {
 
-// The milliseconds of "sleep:MS", or nothing when MS is not a plain number.
-std::optional<std::chrono::milliseconds> sleepTime(const std::string& digits) {
-    if (digits.empty() || digits.size() > 9) return std::nullopt;
-    for (char c : digits)
-        if (c < '0' || c > '9') return std::nullopt;
-    return std::chrono::milliseconds(std::stol(digits));
+// The milliseconds of "sleep:MS", or nothing and why when MS is no number of
+// the range.
+std::optional<std::chrono::milliseconds> sleepTime(const std::string& digits, std::string* problem) {
+    const std::string range = " (0 to " + std::to_string(kLongestSleepMs) + " ms)";
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) {
+        *problem = "not a whole number of milliseconds" + range;
+        return std::nullopt;
+    }
+    long ms = 0;
+    for (char c : digits) {
+        ms = ms * 10 + (c - '0');
+        if (ms > kLongestSleepMs) {
+            *problem = "out of range" + range;
+            return std::nullopt;
+        }
+    }
+    return std::chrono::milliseconds(ms);
 }
 
 }  // namespace
 
-std::optional<Step> parseStep(const std::string& text) {
+std::optional<Step> parseStep(const std::string& text, std::string* problem) {
+    std::string ignored;
+    if (!problem) problem = &ignored;
     const std::string s = trimmedStepText(text);
     if (std::optional<RemoteKey> key = remoteKeyNamed(s)) return KeyStep{*key};
     if (startsWith(s, kText)) return TextStep{s.substr(kText.size())};
@@ -47,10 +60,21 @@ std::optional<Step> parseStep(const std::string& text) {
     if (s == "help") return HelpStep{};
     if (startsWith(s, kSnapshot) && s.size() > kSnapshot.size())
         return SnapshotStep{s.substr(kSnapshot.size())};
-    if (startsWith(s, kSleep))
-        if (std::optional<std::chrono::milliseconds> t = sleepTime(s.substr(kSleep.size())))
+    if (startsWith(s, kSleep)) {
+        if (std::optional<std::chrono::milliseconds> t = sleepTime(s.substr(kSleep.size()), problem))
             return SleepStep{*t};
+        return std::nullopt;
+    }
+    problem->clear();
     return std::nullopt;
+}
+
+std::string wrongStepText(const std::string& text, const std::string& where) {
+    std::string problem;
+    parseStep(text, &problem);
+    const std::string quoted = "\"" + trimmedStepText(text) + "\"";
+    if (problem.empty()) return "unknown key-script step " + quoted + where;
+    return "step " + quoted + where + ": " + problem;
 }
 
 std::vector<std::string> splitSteps(const std::string& commaSeparated) {

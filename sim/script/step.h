@@ -3,7 +3,7 @@
 //
 //   up down left right ok exit red green yellow blue 0..9 backspace   a key
 //   text:CHARS         CHARS typed into the focused text field
-//   sleep:MS           MS milliseconds pass while the loop runs
+//   sleep:MS           MS milliseconds pass while the loop runs (0 to kLongestSleepMs)
 //   wait:exit          until the next child-process exit has been handled
 //   dump               one line of the widget tree as JSON
 //   snapshot:FILE.png  the drawn screen written to FILE.png
@@ -43,9 +43,19 @@ struct CallStep {
 using Step =
     std::variant<KeyStep, TextStep, SleepStep, WaitExitStep, DumpStep, SnapshotStep, HelpStep, CallStep>;
 
+// The longest sleep a step asks for: nine digits, about eleven and a half days.
+constexpr long kLongestSleepMs = 999999999;
+
 // The step a text names, blanks around it dropped (except the characters after
-// "text:", which are typed as they stand); nothing when it names none.
-std::optional<Step> parseStep(const std::string& text);
+// "text:", which are typed as they stand); nothing when it names none. Then
+// `problem` (if given) is empty for a step it does not know, and says what is
+// wrong with a known one ("sleep:2147483648": out of range, and the range).
+std::optional<Step> parseStep(const std::string& text, std::string* problem = nullptr);
+
+// Why a text is no step, for a refusal that names it: 'unknown key-script
+// step "jump"' + where, or for a known step with a wrong value 'step
+// "sleep:2147483648"' + where + ': out of range (0 to 999999999 ms)'.
+std::string wrongStepText(const std::string& text, const std::string& where);
 
 // A step's text with the blanks around it dropped, except after "text:".
 std::string trimmedStepText(const std::string& text);

@@ -17,6 +17,17 @@ std::optional<std::string>& folderRead() {
     return folder;
 }
 
+// The note as the folder was when last looked at, and whether something may
+// have changed it since.
+std::string& noteNow() {
+    static std::string note;
+    return note;
+}
+bool& noteStale() {
+    static bool stale = false;
+    return stale;
+}
+
 // The box's settings file under the root that the player's fixed paths resolve in.
 std::string settingsFile() {
     const char* root = std::getenv("QELBAR_ROOT");
@@ -44,19 +55,35 @@ bool isSettingsFile(const std::string& file) {
 void noteSettingsLookup(const char* file, const char* key, const std::string& value) {
     if (std::strcmp(key, "path") != 0 || !isSettingsFile(file)) return;
     folderRead() = value;
+    recheckMusicFolder();
+}
+
+// Only marked: the folder is looked at when the note is asked for, so that a
+// run without a status line (headless) never looks.
+void recheckMusicFolder() {
+    noteStale() = true;
 }
 
 std::string missingMusicFolderNote() {
+    if (!noteStale()) return noteNow();
+    noteStale() = false;
     const std::optional<std::string>& folder = folderRead();
-    if (!folder) return std::string();
-    if (folder->empty()) return "no music folder is set (Setup sets it)";
     struct stat st;
-    if (::stat(folder->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return std::string();
-    return "no music folder (Setup changes it): " + *folder;
+    if (!folder)
+        noteNow().clear();
+    else if (folder->empty())
+        noteNow() = "no music folder is set (Setup sets it)";
+    else if (::stat(folder->c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        noteNow().clear();
+    else
+        noteNow() = "no music folder (Setup changes it): " + *folder;
+    return noteNow();
 }
 
 void forgetMusicFolder() {
     folderRead().reset();
+    noteNow().clear();
+    noteStale() = false;
 }
 
 }  // namespace sim

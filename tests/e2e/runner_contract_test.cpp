@@ -13,6 +13,19 @@ using testing_support::Boxsim;
 using testing_support::BoxsimResult;
 using testing_support::TempRoot;
 
+// boxsim with --keys `keys` (none for nullptr) and `input` on its standard
+// input, closed after it, run to its end.
+BoxsimResult runWithSteps(const TempRoot& root, const char* keys, const std::string& input) {
+    testing_support::BoxsimOptions options;
+    if (keys) options.args = {"--keys", keys};
+    Boxsim boxsim(root, options);
+    EXPECT_TRUE(boxsim.started());
+    boxsim.send(input);
+    boxsim.closeInput();
+    boxsim.waitOrKill();
+    return boxsim.result();
+}
+
 TEST(RunnerContract, HowTheKeyScriptEndsARun) {
     const struct {
         const char* name;
@@ -29,6 +42,9 @@ TEST(RunnerContract, HowTheKeyScriptEndsARun) {
         {"--keys with an unknown step runs nothing", true, "dump,jump", "", false, 0, "jump"},
         {"an unknown step from standard input is ignored", true, nullptr, "dump\njump\nexit\n", true, 1,
          "jump"},
+        {"a step out of range from standard input is ignored, named as that", true, nullptr,
+         "sleep:2147483648\ndump\nexit\n", true, 1,
+         "step \"sleep:2147483648\" ignored: out of range (0 to 999999999 ms)"},
         {"steps left when the plug-in returns are dropped", true, "exit,dump,dump", "", true, 0, ""},
         {"standard input, CR LF lines", true, nullptr, "dump\r\n\r\nexit\r\n", true, 1, ""},
     };
@@ -38,18 +54,9 @@ TEST(RunnerContract, HowTheKeyScriptEndsARun) {
         if (c.decoder) testing_support::installDummyDecoder(root);
         root.writeSettings("0", "0", root.mkdirs("music"));
 
-        testing_support::BoxsimOptions options;
-        if (c.keys) options.args = {"--keys", c.keys};
-        Boxsim boxsim(root, options);
-        ASSERT_TRUE(boxsim.started());
-        boxsim.send(c.input);
-        boxsim.closeInput();
-        boxsim.waitOrKill();
-        const BoxsimResult r = boxsim.result();
-
+        const BoxsimResult r = runWithSteps(root, c.keys, c.input);
         ASSERT_TRUE(r.ended);
-        ASSERT_TRUE(boxsim.child().exitedNormally())
-            << "signal " << boxsim.child().termSignal() << ": " << r.err;
+        ASSERT_GE(r.status, 0) << "a signal ended it: " << r.err;
         if (c.success) {
             EXPECT_EQ(r.status, 0) << r.err;
         } else {
@@ -59,6 +66,40 @@ TEST(RunnerContract, HowTheKeyScriptEndsARun) {
         if (*c.stderrHas) {
             EXPECT_NE(r.err.find(c.stderrHas), std::string::npos) << r.err;
         }
+    }
+}
+
+// wait:exit takes the decoder's end that came since the key that stopped it,
+// also when it was reaped before the step began; with no decoder left to
+// wait for it stops the script at once, naming the step (status 3), and
+// never waits for what cannot come.
+TEST(RunnerContract, WaitExitTakesTheDecodersEndOrFailsAtOnce) {
+    const struct {
+        const char* keys;  // nullptr: "input" on standard input
+        const char* input;
+        int status;
+        const char* stderrHas;  // "": nothing is asked of standard error
+    } cases[] = {
+        {"wait:exit,exit", "", 3,
+         "boxsim: key script stopped: step 1, wait:exit, has no child process to wait for: none runs, and "
+         "none has ended since the key script started\n"},
+        {nullptr, "wait:exit\ndump\n", 3, "step 1, wait:exit, has no child process to wait for"},
+        {"green,exit,wait:exit,wait:exit,exit", "", 3,
+         "step 4, wait:exit, has no child process to wait for: none runs, and none has ended since step 3"},
+        {"green,sleep:1500,exit,sleep:500,wait:exit,exit", "", 0, ""},
+        {"green,exit,wait:exit,exit", "", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys ? c.keys : c.input);
+        TempRoot root;
+        root.write("/bin/vorbis", "#!/bin/sh\nexec sleep 30\n", 0755);
+        root.write("/music/a.ogg", "not played: the decoder only sleeps");
+        root.writeSettings("0", "0", root.path("/music"));
+        const BoxsimResult r = runWithSteps(root, c.keys, c.input);
+        ASSERT_TRUE(r.ended);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_TRUE(r.dumps.empty()) << r.out;
+        EXPECT_NE(r.err.find(c.stderrHas), std::string::npos) << r.err;
     }
 }
 

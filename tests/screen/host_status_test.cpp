@@ -3,9 +3,11 @@
 // line written on standard error shows; when capturing ends, only the lines
 // it never showed are written on.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "plugin.h"
 #include "posix/pipepair.h"
 #include "posix/stderrredirect.h"
+#include "posix/uniquefd.h"
 #include "screen/drawnfrontend.h"
 #include "screen/hoststatus.h"
 #include "screen_fixture.h"
@@ -196,6 +199,73 @@ TEST_F(HostStatusTest, AMissingMusicFolderIsNamedWhileNothingPlays) {
         root.write("/var/qelbar/config/rodere_varoer.conf.kept", "path=" + root.path("/kept") + "\n");
     EXPECT_EQ(getInfo(kept.c_str(), "path"), root.path("/kept"));
     EXPECT_EQ(status.view().playing, "no music folder (Setup changes it): " + root.path("/kept"));
+}
+
+// Opens of files in `dir` since the last call (an inotify watch's events).
+class OpenCounter {
+public:
+    explicit OpenCounter(const std::string& dir) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        EXPECT_GE(::inotify_add_watch(fd_.get(), dir.c_str(), IN_OPEN), 0);
+    }
+    int opens() {
+        int n = 0;
+        alignas(inotify_event) char buf[4096];
+        for (ssize_t got; (got = ::read(fd_.get(), buf, sizeof buf)) > 0;)
+            for (ssize_t at = 0; at < got;
+                 at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(buf + at)->len)
+                ++n;
+        return n;
+    }
+
+private:
+    sim::UniqueFd fd_;
+};
+
+// A frame of the status line reads no file of the disk: a music folder or a
+// track on a hung mount would freeze the screen. The decoder's files are read
+// once, as it starts; the music folder is looked at when the player reads
+// its path and when a child starts or ends, not per frame.
+TEST_F(HostStatusTest, AFrameTouchesNoDiskOnlyAChildsStartOrEndDoes) {
+    testing_support::TempRoot root;
+    const std::string music = root.mkdirs("music");
+    const std::string decoder = root.write("/bin/vorbis", "#!/bin/sh\nsleep 30\n", 0755);
+    const std::string track = root.write("/a.ogg", "not Ogg");
+    root.writeSettings("0", "0", music);
+    sim::HostStatus status;
+    const auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            status.poll();
+            status.view();
+        }
+    };
+    EXPECT_EQ(getInfo(root.settingsFile().c_str(), "path"), music);
+    frames(1);  // the first frame: the status line's start
+    ASSERT_EQ(::rmdir(music.c_str()), 0);
+    frames(5);
+    EXPECT_EQ(status.view().playing, "nothing playing") << "the folder was looked at in a frame";
+
+    OpenCounter opened(root.path("/bin"));
+    eConsoleAppContainer child{eString("'" + decoder + "' " + track)};
+    // Once the shell runs the script's sleep, it has read the script.
+    const std::string shellsChildren =
+        "/proc/" + std::to_string(child.getPid()) + "/task/" + std::to_string(child.getPid()) + "/children";
+    ASSERT_TRUE(testing_support::runLoopUntil([&] {
+        frames(1);
+        std::ifstream children(shellsChildren);
+        return status.view().playing.rfind("\u25B6 vorbis a.ogg", 0) == 0 && children.peek() != EOF;
+    }));
+    opened.opens();  // the exec's, the shell's and the start's look
+    frames(50);
+    EXPECT_EQ(opened.opens(), 0) << "a frame opened the decoder's files";
+
+    // The shell ends, and its sleep with it.
+    child.kill();
+    const std::string note = "no music folder (Setup changes it): " + music;
+    EXPECT_TRUE(testing_support::runLoopUntil([&] {
+        frames(1);
+        return status.view().playing == note;
+    })) << "the child's end did not look at the folder: "
+        << status.view().playing;
 }
 
 // The player on a folder that is not there: the status line says so until

@@ -258,5 +258,30 @@ TEST(RunScript, StandardOutputUnderKeysAndStdinIsTheDumpsAlone) {
         [&] { return testing_support::processesMarked("BOXSIM_TEST_RUN=" + clone.root.dir()).empty(); }));
 }
 
+// What the user types is taken from where the user stands, not from the
+// checkout: a snapshot's file in a step, a build folder in BOXSIM_BUILD.
+TEST(RunScript, PathsTheUserGivesAreTakenFromWhereTheUserStands) {
+    FreshClone clone;
+    const std::string elsewhere = clone.root.mkdirs("elsewhere");
+    ASSERT_EQ(::symlink((clone.top + "/build").c_str(), (elsewhere + "/build-link").c_str()), 0);
+    const struct {
+        const char* build;  // BOXSIM_BUILD, relative to `elsewhere`; empty: the clone's own, built first
+        const char* shot;
+    } rows[] = {{"", "first.png"}, {"build-link", "second.png"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.shot);
+        testing_support::ChildOptions options;
+        options.env = clone.env;
+        options.env.push_back(std::string("BOXSIM_BUILD=") + r.build);
+        const testing_support::RunResult o = testing_support::run(
+            {"/bin/bash", "-c", "cd \"$0\" && exec /bin/bash \"$@\"", elsewhere, clone.top + "/scripts/run",
+             "--keys", std::string("snapshot:") + r.shot + ",exit"},
+            clone.root.path("/run"), 60, options);
+        EXPECT_EQ(o.exitCode, 0) << o.err;
+        EXPECT_EQ(::access((elsewhere + "/" + r.shot).c_str(), F_OK), 0) << o.err;
+        EXPECT_NE(::access((clone.top + "/" + r.shot).c_str(), F_OK), 0) << "written into the checkout";
+    }
+}
+
 }  // namespace
 }  // namespace screen_tests

@@ -228,33 +228,37 @@ std::string unusedXDisplay() {
     return "";
 }
 
-// An X server that takes the connection and never answers, as a hung one
-// does: a listening TCP socket on the loopback that accepts nobody. Its
-// display's name, or empty.
-class SilentXServer {
+// The loopback TCP port of an X display that no server serves. Listening,
+// it takes the connection and never answers, as a hung server does; else a
+// connection to it is refused, as where the server is gone. The display's
+// name, or empty.
+class LoopbackXPort {
 public:
-    SilentXServer() {
-        for (int n = 700; n < 800 && name_.empty(); ++n) {
+    explicit LoopbackXPort(bool listening) {
+        for (int n = listening ? 700 : 800, end = n + 100; n < end && name_.empty(); ++n) {
             fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
             sockaddr_in address{};
             address.sin_family = AF_INET;
             address.sin_port = htons(static_cast<uint16_t>(6000 + n));
             address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
             if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                ::listen(fd_, 4) == 0)
+                (!listening || ::listen(fd_, 4) == 0)) {
                 name_ = "127.0.0.1:" + std::to_string(n);
-            else
+                port_ = std::to_string(6000 + n);
+            } else {
                 ::close(fd_);
+            }
         }
     }
-    ~SilentXServer() {
+    ~LoopbackXPort() {
         if (!name_.empty()) ::close(fd_);
     }
     const std::string& name() const { return name_; }
+    const std::string& port() const { return port_; }
 
 private:
     int fd_ = -1;
-    std::string name_;
+    std::string name_, port_;
 };
 
 // A display the window cannot be opened on (its X server gone, one that does
@@ -266,23 +270,26 @@ TEST(SdlFrontEnd, ADisplayTheWindowCannotOpenOnIsRefused) {
     testing_support::TempRoot root;
     const std::string dead = unusedXDisplay();
     ASSERT_FALSE(dead.empty()) << "no unused X display number";
-    const SilentXServer silent;
+    const LoopbackXPort silent(true);
     ASSERT_FALSE(silent.name().empty()) << "no free port for a silent X server";
     const std::string runtimeDir = "XDG_RUNTIME_DIR=" + root.mkdirs("/run");
-    const std::string tryOthers = "; try --frontend tty or headless";
+    const LoopbackXPort refusing(false);
+    ASSERT_FALSE(refusing.name().empty()) << "no free port for a refused X display";
+    // Why, as Xlib does not say: nothing listens there, or a refusal.
+    const std::string gone = "boxsim: cannot open the X display " + dead +
+                             " (no such socket /tmp/.X11-unix/X" + dead.substr(1) + ")";
     struct Case {
         const char* name;
         std::vector<std::string> env;
         std::string firstLine;
         const char* librariesSaid;  // in a line of the libraries', or null for no such line
     } cases[] = {
-        {"a gone X server",
-         {"DISPLAY=" + dead, "XDG_RUNTIME_DIR="},
-         "boxsim: cannot open the X display " + dead + tryOthers,
-         nullptr},
-        {"a gone X server, a runtime folder",
-         {"DISPLAY=" + dead, runtimeDir},
-         "boxsim: cannot open the X display " + dead + tryOthers,
+        {"a gone X server", {"DISPLAY=" + dead, "XDG_RUNTIME_DIR="}, gone, nullptr},
+        {"a gone X server, a runtime folder", {"DISPLAY=" + dead, runtimeDir}, gone, nullptr},
+        {"a refused X display",
+         {"DISPLAY=" + refusing.name(), runtimeDir},
+         "boxsim: cannot open the X display " + refusing.name() + " (refused by 127.0.0.1 port " +
+             refusing.port() + ")",
          nullptr},
         {"a silent X server",
          {"DISPLAY=" + silent.name(), runtimeDir},

@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "loop.h"
@@ -138,6 +140,31 @@ TEST_F(LoopEventsTest, TheIdleHandlerGetsTurnsWhileADescriptorIsReadyForGood) {
     loop.setIdleHandler(nullptr);
     EXPECT_GE(idleTurns, 3);
     EXPECT_GT(ready, idleTurns);
+}
+
+// The idle handler's next turn comes when the loop is idle, not after one
+// pass of the work its last turn started: the time of a turn that took long
+// (a step under an emulator or valgrind) is no work of the loop's. The first
+// turn starts a chain of follow-ups, each a posted call that posts the next;
+// the next turn must see them all done.
+TEST_F(LoopEventsTest, AStepThatTakesLongStillLetsItsFollowUpsRunBeforeTheNext) {
+    constexpr int kFollowUps = 20;
+    int followUps = 0, turns = 0, seenAtNextTurn = -1;
+    std::function<void()> followUp = [&] {
+        if (++followUps < kFollowUps) loop.post(followUp);
+    };
+    loop.setIdleHandler([&] {
+        if (++turns == 1) {
+            std::this_thread::sleep_for(milliseconds(150));
+            loop.post(followUp);
+        } else if (seenAtNextTurn < 0) {
+            seenAtNextTurn = followUps;
+        }
+        return false;
+    });
+    loop.runUntil([&] { return seenAtNextTurn >= 0; });
+    loop.setIdleHandler(nullptr);
+    EXPECT_EQ(seenAtNextTurn, kFollowUps);
 }
 
 TEST_F(LoopEventsTest, ResetLeavesTheEventsIdleAndUsable) {

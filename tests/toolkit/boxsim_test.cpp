@@ -1,6 +1,7 @@
 // boxsim's own checks, before any plug-in runs (the plug-in suites run it for real).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ TEST(BoxsimTest, RefusesWhatItCannotRunWithStatusTwo) {
         {{"--fontsize"}, "--fontsize needs a value", Usage},
         {{host, host}, "only one plug-in", Usage},
         {{"--keys", "ok,jump", host}, "unknown key-script step \"jump\" in --keys", OneLine},
+        {{"--keys", "ok,sleep:2147483648", host},
+         "step \"sleep:2147483648\" in --keys: out of range (0 to 999999999 ms)",
+         OneLine},
         {{"--trace", root.path("/no/such/dir/trace"), host},
          "cannot open the trace (No such file or directory): ",
          OneLine},
@@ -70,6 +74,46 @@ TEST(BoxsimTest, RefusesWhatItCannotRunWithStatusTwo) {
             EXPECT_TRUE(oneLine || hintBelow) << o.err;
         }
     }
+}
+
+// The plug-in argument is the file it names, as a path: a bare name is the
+// file in the folder boxsim runs in, never another of that name that dlopen
+// would find on its search path (boxsim's RUNPATH holds the build's plug-in).
+// A file that is there but is no plug-in is refused as that.
+TEST(BoxsimTest, APluginArgumentIsTheFileItNamesAndNoPluginIsRefusedAsThat) {
+    testing_support::TempRoot root;
+    // The first bytes of a shared object for 64-bit ARM, a machine no suite runs on.
+    std::string armObject(64, '\0');
+    armObject.replace(0, 7,
+                      "\x7f"
+                      "ELF\x02\x01\x01");
+    armObject[16] = 3;       // ET_DYN
+    armObject[18] = '\xb7';  // EM_AARCH64
+    const std::string here = root.mkdirs("/here");
+    root.write("/here/rodere_varo.so", armObject);
+    root.write("/here/README.md", "# not a plug-in\n");
+    root.mkdirs("/here/folder.so");
+    const struct {
+        const char* argument;
+        std::string says;
+    } rows[] = {
+        {"rodere_varo.so", "cannot load the plug-in (built for 64-bit ARM, not "},
+        {"./rodere_varo.so", "cannot load the plug-in (built for 64-bit ARM, not "},
+        {"README.md", "cannot load the plug-in (no plug-in: not an ELF object): ./README.md\n"},
+        {"folder.so", "cannot load the plug-in (a folder, no plug-in): ./folder.so\n"},
+    };
+    // The child runs in the folder this test program is in.
+    const std::string before = std::filesystem::current_path();
+    std::filesystem::current_path(here);
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.argument);
+        const testing_support::RunResult o = testing_support::run(
+            {BOXSIM_PATH, "--root", root.dir(), "--keys", "dump,exit", r.argument}, root.path("/boxsim"), 30);
+        EXPECT_EQ(o.exitCode, 2) << o.out;
+        EXPECT_EQ(o.out, "") << "it ran a plug-in";
+        EXPECT_NE(o.err.find(r.says), std::string::npos) << o.err;
+    }
+    std::filesystem::current_path(before);
 }
 
 // --version names the project's version and the commit the source tree is at,

@@ -1,10 +1,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "ebutton.h"
+#include "econsole.h"
 #include "etextinputfield.h"
 #include "ewindow.h"
 #include "loop/timerevent.h"
@@ -73,44 +76,93 @@ TEST_F(ScriptTest, SleepHoldsTheNextStepWhileTheLoopRuns) {
     EXPECT_GE(after - before, std::chrono::milliseconds(60));
 }
 
-TEST_F(ScriptTest, WaitExitWaitsForTheNextChildExitOrItsLimit) {
-    eWindow w;
-    sim::KeyScript script;
-    sim::EventLoop& loop = sim::EventLoop::instance();
-    std::vector<std::string> log;
-    sim::TimerEvent childExit(loop, [&] {
-        log.push_back("exit");
-        loop.notifyChildExit();
-    });
-    script.add([&] { childExit.schedule(std::chrono::milliseconds(20)); });
-    std::chrono::steady_clock::time_point firstDone, secondDone;
-    script.add("wait:exit");
-    script.add([&] {
-        log.push_back("after first wait");
-        firstDone = std::chrono::steady_clock::now();
-    });
-    script.add("wait:exit");  // nothing exits: gives up after the limit
-    script.add([&] {
-        log.push_back("after second wait");
-        secondDone = std::chrono::steady_clock::now();
-    });
-    script.waitExitLimit = std::chrono::milliseconds(30);
-    script.finishInput();
-    runScript(w, script);
-    EXPECT_EQ(log, (std::vector<std::string>{"exit", "after first wait", "after second wait"}));
-    EXPECT_GE(secondDone - firstDone, std::chrono::milliseconds(30))
-        << "the second wait did not wait its limit";
+// wait:exit takes the first exit since the last step that acts and that no
+// wait before it took; where none came and no child runs it fails at once,
+// naming its step, and where the child outlives the limit it fails then.
+TEST_F(ScriptTest, WaitExitTakesTheNextExitOrFailsNamingItsStep) {
+    std::unique_ptr<eConsoleAppContainer> child;
+    const auto start = [&](const char* command) {
+        return [&child, command] { child = std::make_unique<eConsoleAppContainer>(eString(command)); };
+    };
+    const auto stop = [&] { child->kill(); };
+    const struct {
+        const char* name;
+        std::vector<std::variant<const char*, std::function<void()>>> steps;
+        std::vector<std::string> failures;  // the messages, in order
+    } cases[] = {
+        {"nothing ran",
+         {"dump", "wait:exit"},
+         {"step 2, wait:exit, has no child process to wait for: none runs, and none has ended since the key "
+          "script started"}},
+        {"a child ends while it waits; a second wait has none left",
+         {start("sleep 0.2"), "wait:exit", "wait:exit"},
+         {"step 3, wait:exit, has no child process to wait for: none runs, and none has ended since step 2"}},
+        {"stopped and reaped during a sleep before the wait",
+         {start("sleep 30"), stop, "sleep:500", "wait:exit"},
+         {}},
+        {"an exit before the last key is not the one it means",
+         {start("true"), "sleep:500", "up", "wait:exit"},
+         {"step 4, wait:exit, has no child process to wait for: none runs, and none has ended since step 3"}},
+        {"a child that outlives the limit",
+         {start("sleep 30"), "wait:exit"},
+         {"step 2, wait:exit, saw no child process end within 300 ms"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        eWindow w;
+        sim::KeyScript script;
+        script.waitExitLimit = std::chrono::milliseconds(300);
+        for (const auto& step : c.steps) {
+            if (const auto* text = std::get_if<const char*>(&step))
+                script.add(std::string(*text));
+            else
+                script.add(std::get<std::function<void()>>(step));
+        }
+        std::vector<std::string> failures;
+        script.onStepFailed = [&](const std::string& why) { failures.push_back(why); };
+        script.onDump = [](const std::string&) {};
+        script.finishInput();
+        const auto began = Clock::now();
+        runScript(w, script);
+        EXPECT_EQ(failures, c.failures);
+        EXPECT_LT(Clock::now() - began, std::chrono::seconds(5)) << "a wait went on past its limit";
+        child.reset();
+    }
 }
 
 TEST_F(ScriptTest, UnknownStepsAreReportedAndSkipped) {
+    // A known step with a wrong value is named as that, with the range.
+    const std::string number = "not a whole number of milliseconds (0 to 999999999 ms)";
+    const std::string range = "out of range (0 to 999999999 ms)";
     struct Row {
         const char* step;
-        bool valid;
-    } rows[] = {{"up", true},      {"9", true},           {"backspace", true}, {"text:a b,c", true},
-                {"text:", true},   {"sleep:0", true},     {"wait:exit", true}, {"dump", true},
-                {"sleep:", false}, {"sleep:-5", false},   {"sleep:1x", false}, {"10", false},
-                {"UP", false},     {"wait:child", false}, {"press", false}};
-    for (const Row& r : rows) EXPECT_EQ(sim::parseStep(r.step).has_value(), r.valid) << r.step;
+        std::string wrong;  // what is wrong, empty for a valid step
+    } rows[] = {
+        {"up", ""},
+        {"9", ""},
+        {"backspace", ""},
+        {"text:a b,c", ""},
+        {"text:", ""},
+        {"sleep:0", ""},
+        {"sleep:999999999", ""},
+        {"wait:exit", ""},
+        {"dump", ""},
+        {"sleep:", "step \"sleep:\": " + number},
+        {"sleep:-5", "step \"sleep:-5\": " + number},
+        {"sleep:1x", "step \"sleep:1x\": " + number},
+        {"sleep:1000000000", "step \"sleep:1000000000\": " + range},
+        {" sleep:2147483648", "step \"sleep:2147483648\": " + range},
+        {"sleep:99999999999999999999999", "step \"sleep:99999999999999999999999\": " + range},
+        {"10", "unknown key-script step \"10\""},
+        {"UP", "unknown key-script step \"UP\""},
+        {"wait:child", "unknown key-script step \"wait:child\""},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(sim::parseStep(r.step).has_value(), r.wrong.empty()) << r.step;
+        if (!r.wrong.empty()) {
+            EXPECT_EQ(sim::wrongStepText(r.step, ""), r.wrong);
+        }
+    }
 
     eWindow w;
     sim::KeyScript script;

@@ -51,7 +51,8 @@ VideoDrivers chooseVideoDrivers(std::chrono::milliseconds limit) {
     if (!drivers.empty())
         return {joinWithCommas(drivers), "",
                 answer == XDisplayAnswer::Refused ? display : display + " (it" + silent + ")"};
-    if (answer == XDisplayAnswer::Refused) return {"", "cannot open " + display, ""};
+    if (answer == XDisplayAnswer::Refused)
+        return {"", "cannot open " + display + " (" + whyXDisplayRefused(x) + ")", ""};
     return {"", display + silent, ""};
 }
 
