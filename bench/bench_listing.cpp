@@ -12,7 +12,8 @@
 //                                     under strace -o FILE (the marks: scan-begin,
 //                                     scan-end, floor-begin, ...)
 //   bench_listing folder DIR N        makes the folder DIR of N files, as the others do
-//   bench_listing clock ARM DIR REPS  ARM scan | setup on the folder DIR: one call untimed,
+//   bench_listing clock ARM DIR REPS  ARM scan | setup on the folder DIR, or a piece of setup:
+//                                     conf (measuredConf) | clear (measuredClear): one untimed,
 //                                     then REPS, each timed by the guest's clock
 //                                     (guestclock.h; its instructions in a guest of
 //                                     scripts/bench --guest); prints "clock N1 N2 ..."
@@ -254,8 +255,24 @@ int makeFolder(const std::string& dir, int files) {
     return 0;
 }
 
+// Pieces of the rescan after Setup, for the guest's clock: the settings read
+// with the window's relayout, and the emptying of the list that the scan
+// begins with.
+__attribute__((noinline)) void measuredConf(vorbisplay& w) {
+    w.loadconf();
+}
+
+__attribute__((noinline)) void measuredClear(vorbisplay& w) {
+    w.list->clearList();
+}
+
 int clockRuns(const std::string& arm, const std::string& dir, int reps) {
-    if (arm != "scan" && arm != "setup") return bench::kUsage;
+    void (*const run)(vorbisplay&) = arm == "scan"    ? measuredScan
+                                     : arm == "setup" ? measuredAfterSetup
+                                     : arm == "conf"  ? measuredConf
+                                     : arm == "clear" ? measuredClear
+                                                      : nullptr;
+    if (!run) return bench::kUsage;
     TempRoot root;
     Player p(root, dir);  // the first scan, outside the count
     const int want = p.window->count;
@@ -263,8 +280,9 @@ int clockRuns(const std::string& arm, const std::string& dir, int reps) {
     std::vector<long long> stretches;
     for (int i = -1; i < reps; ++i) {
         const long long t0 = guest_clock();
-        arm == "scan" ? measuredScan(*p.window) : measuredAfterSetup(*p.window);
+        run(*p.window);
         const long long t1 = guest_clock();
+        if (run == measuredClear) p.window->loadliste();  // the list again, for the next
         if (p.window->count != want) fail("a rescan lists another count");
         if (i >= 0) stretches.push_back(t1 - t0);
     }
@@ -311,5 +329,5 @@ int main(int argc, char** argv) {
          {"clock", 3, [](char** w) { return clockRuns(w[0], w[1], std::atoi(w[2])); }}},
         "usage: bench_listing time PAIRS | memory | calls scan|floor|setup|setup-floor FILES REPS | syscalls "
         "FILES\n"
-        "       bench_listing folder DIR FILES | clock scan|setup DIR REPS\n");
+        "       bench_listing folder DIR FILES | clock scan|setup|conf|clear DIR REPS\n");
 }
