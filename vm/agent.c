@@ -192,18 +192,25 @@ static void reaper(struct request* req, int in, int out, int err) {
 static int make_stdio(struct request* req, int theirs[3]) {
     if (req->term) {
         int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (master < 0 || grantpt(master) || unlockpt(master)) return -1;
-        int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (slave < 0) return -1;
+        int slave = master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0
+                        ? open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC)
+                        : -1;
+        if (slave < 0) {
+            close_fd(&master);
+            return -1;
+        }
         if (req->size.ws_row && req->size.ws_col) ioctl(master, TIOCSWINSZ, &req->size);
         cmd.in = master;
         cmd.out = fcntl(master, F_DUPFD_CLOEXEC, 0);
         theirs[0] = theirs[1] = theirs[2] = slave;
         return 0;
     }
-    int p[3][2];
+    int p[3][2] = {{-1, -1}, {-1, -1}, {-1, -1}};
     for (int i = 0; i < 3; i++)
-        if (pipe2(p[i], O_CLOEXEC)) return -1;
+        if (pipe2(p[i], O_CLOEXEC)) {
+            for (int j = 0; j < i; j++) close(p[j][0]), close(p[j][1]);
+            return -1;
+        }
     cmd.in = p[0][1];
     cmd.out = p[1][0];
     cmd.err = p[2][0];
@@ -226,6 +233,22 @@ static void answer_status(int status) {
     cmd.serving = 0;
 }
 
+static void close_stdio(int theirs[3]) {
+    for (int i = 0; i < 3; i++)
+        if (theirs[i] >= 0 && (i == 0 || theirs[i] != theirs[i - 1])) close(theirs[i]);
+}
+
+// What could not be started: said on its standard error, status 125.
+static void refuse(const char* why) {
+    close_fd(&cmd.in);
+    close_fd(&cmd.out);
+    close_fd(&cmd.err);
+    char line[200];
+    int n = snprintf(line, sizeof line, "box-vm: %s\n", why);
+    answer('E', line, (uint32_t)n);
+    answer_status(BOXVM_STATUS_FAILED);
+}
+
 // A new request: it gets the port from here on, whatever came before.
 static void start_command(uint32_t id, const unsigned char* payload, uint32_t len) {
     boxvm_queue_clear(&to_host);
@@ -236,16 +259,14 @@ static void start_command(uint32_t id, const unsigned char* payload, uint32_t le
     memcpy(cmd.payload, payload, len);
     int theirs[3] = {-1, -1, -1};
     if (parse_request(cmd.payload, len, &cmd.req) != 0 || make_stdio(&cmd.req, theirs) != 0) {
-        static const char refused[] = "box-vm: the guest's agent could not take the command\n";
-        answer('E', refused, sizeof refused - 1);
-        answer_status(BOXVM_STATUS_FAILED);
+        close_stdio(theirs);
+        refuse("the guest's agent could not take the command");
         return;
     }
     pid_t pid = (pid_t)syscall(SYS_clone, CLONE_NEWPID | CLONE_NEWNS | SIGCHLD, 0, 0, 0, 0);
     if (pid == 0) reaper(&cmd.req, theirs[0], theirs[1], theirs[2]);
     int e = errno;
-    for (int i = 0; i < 3; i++)
-        if (i == 0 || theirs[i] != theirs[i - 1]) close(theirs[i]);
+    close_stdio(theirs);
     cmd.pty = cmd.req.term != NULL;
     cmd.input_end = 0;
     cmd.taken = 0;
@@ -255,12 +276,8 @@ static void start_command(uint32_t id, const unsigned char* payload, uint32_t le
         if (ours[i] >= 0) fcntl(ours[i], F_SETFL, O_NONBLOCK);
     if (pid < 0) {
         char why[160];
-        int n = snprintf(why, sizeof why, "box-vm: no namespaces for the command: %s\n", strerror(e));
-        answer('E', why, (uint32_t)n);
-        close_fd(&cmd.in);
-        close_fd(&cmd.out);
-        close_fd(&cmd.err);
-        answer_status(BOXVM_STATUS_FAILED);
+        snprintf(why, sizeof why, "no namespaces for the command: %s", strerror(e));
+        refuse(why);
         return;
     }
     cmd.reaper = pid;
