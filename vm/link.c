@@ -13,8 +13,8 @@
 // SOCKET is a path, or @NAME for an abstract socket. BOOT_SECONDS bounds the
 // wait until the agent takes the request (qemu may still be starting, the
 // guest booting). Exits 125 when box-vm itself fails. BOX_VM_LINK_LOG=FILE
-// appends a line for each command: its request's id, its status and the
-// frames of other requests each end dropped.
+// appends a line for each command: its request's id, its status, the frames
+// of other requests each end dropped and the bytes before the agent's answer.
 #define _GNU_SOURCE
 #include <errno.h>
 #include <fcntl.h>
@@ -215,8 +215,8 @@ static void write_log(int status, uint32_t agent_dropped) {
     const char* path = getenv("BOX_VM_LINK_LOG");
     FILE* f = path && *path ? fopen(path, "a") : NULL;
     if (!f) return;
-    fprintf(f, "request %08x status %d dropped-by-agent %u dropped-by-link %u\n", conn.id, status,
-            agent_dropped, conn.dropped);
+    fprintf(f, "request %08x status %d dropped-by-agent %u dropped-by-link %u stale-bytes %llu\n", conn.id,
+            status, agent_dropped, conn.dropped, (unsigned long long)conn.from_agent.skipped);
     fclose(f);
 }
 

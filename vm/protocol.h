@@ -152,6 +152,7 @@ struct boxvm_reader {
     int framed;         // 0 while looking for the mark
     const char* mark;   // BOXVM_SYNC or BOXVM_ANSWER
     const char* types;  // the frame types this end takes
+    uint64_t skipped;   // bytes passed over while looking for the mark
 };
 
 static inline void boxvm_reader_init(struct boxvm_reader* r, const char* mark, const char* types) {
@@ -159,6 +160,7 @@ static inline void boxvm_reader_init(struct boxvm_reader* r, const char* mark, c
     r->framed = 0;
     r->mark = mark;
     r->types = types;
+    r->skipped = 0;
 }
 
 // Reads what a (non-blocking) descriptor holds: the bytes read, 0 at its
@@ -196,9 +198,12 @@ static inline int boxvm_reader_next(struct boxvm_reader* r, struct boxvm_frame* 
         if (!r->framed) {
             const unsigned char* m = (const unsigned char*)memmem(p, held, r->mark, BOXVM_MARK_LEN);
             if (!m) {  // keep what could be the start of a mark
-                if (held >= BOXVM_MARK_LEN) r->used = r->len - (BOXVM_MARK_LEN - 1);
+                if (held < BOXVM_MARK_LEN) return 0;
+                r->skipped += held - (BOXVM_MARK_LEN - 1);
+                r->used = r->len - (BOXVM_MARK_LEN - 1);
                 return 0;
             }
+            r->skipped += (size_t)(m - p);
             r->used += (size_t)(m - p) + BOXVM_MARK_LEN;
             r->framed = 1;
             continue;
