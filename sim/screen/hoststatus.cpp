@@ -6,8 +6,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "emessagebox.h"
 #include "posix/dirstream.h"
@@ -147,7 +149,13 @@ StatusView HostStatus::view() const {
     StatusView v;
     v.message = message_;
     v.wholeMessage = wholeMessage_;
-    const std::vector<RunningCommand> running = runningChildren();
+    std::vector<RunningCommand> running;
+    try {
+        running = runningChildren();
+    } catch (const std::runtime_error& e) {
+        v.playing = std::string("what plays is unknown: ") + e.what();
+        return v;
+    }
     if (running.empty()) {
         const std::string note = missingMusicFolderNote();
         v.playing = note.empty() ? "nothing playing" : note;
@@ -187,16 +195,34 @@ std::string briefMessage(const std::string& line) {
     return reason + ": " + baseName(line.substr(pathAt, pathEnd - pathAt)) + " (" + program + ")";
 }
 
-std::vector<RunningCommand> runningChildren() {
-    std::vector<RunningCommand> out;
+namespace {
+
+// The children of each of our threads. A kernel without CONFIG_PROC_CHILDREN
+// has no such file, and reading none there would say that nothing runs.
+std::vector<long> childPids() {
     std::vector<long> pids;
     DirStream tasks("/proc/self/task");
+    if (!tasks) throw std::runtime_error(std::string("cannot list /proc/self/task: ") + std::strerror(errno));
     while (const dirent* t = tasks.next()) {
         if (t->d_name[0] == '.') continue;
-        std::istringstream children(readAll(std::string("/proc/self/task/") + t->d_name + "/children"));
+        const std::string task = std::string("/proc/self/task/") + t->d_name;
+        std::ifstream file(task + "/children");
+        if (!file) {
+            if (::access(task.c_str(), F_OK) != 0) continue;  // the thread ended meanwhile
+            throw std::runtime_error("cannot read " + task +
+                                     "/children (a kernel without CONFIG_PROC_CHILDREN)");
+        }
         long pid;
-        while (children >> pid) pids.push_back(pid);
+        while (file >> pid) pids.push_back(pid);
     }
+    return pids;
+}
+
+}  // namespace
+
+std::vector<RunningCommand> runningChildren() {
+    std::vector<RunningCommand> out;
+    const std::vector<long> pids = childPids();
     double uptime = 0;
     std::istringstream(readAll("/proc/uptime")) >> uptime;
     const long ticks = ::sysconf(_SC_CLK_TCK);

@@ -90,7 +90,8 @@ private:
 std::string briefMessage(const std::string& line);
 
 // The decoder commands this process runs now, newest last: each with its
-// last argument and the seconds since it started. Read from /proc.
+// last argument and the seconds since it started. Read from /proc; throws
+// std::runtime_error when /proc cannot tell (no list of a thread's children).
 struct RunningCommand {
     std::string program;  // the command started, by its path's last part (a script's, not its interpreter's)
     std::string path;     // the last argument
