@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "emessagebox.h"
 #include "posix/dirstream.h"
@@ -60,14 +63,23 @@ std::string oneLine(std::string s) {
     return s;
 }
 
+// The children of each of our threads. A kernel without CONFIG_PROC_CHILDREN
+// has no such file, and reading none there would say that nothing runs:
+// throws std::runtime_error then.
 std::vector<long> childPids() {
     std::vector<long> pids;
     DirStream tasks("/proc/self/task");
+    if (!tasks) throw std::runtime_error(std::string("cannot list /proc/self/task: ") + std::strerror(errno));
     while (const dirent* t = tasks.next()) {
         if (t->d_name[0] == '.') continue;
-        std::istringstream children(readAll(std::string("/proc/self/task/") + t->d_name + "/children"));
+        const std::string task = std::string("/proc/self/task/") + t->d_name;
+        std::ifstream file(task + "/children");
+        if (!file) {
+            if (::access(task.c_str(), F_OK) != 0) continue;  // the thread ended meanwhile
+            throw std::runtime_error("cannot read " + task + "/children (a kernel without CONFIG_PROC_CHILDREN)");
+        }
         long pid;
-        while (children >> pid) pids.push_back(pid);
+        while (file >> pid) pids.push_back(pid);
     }
     return pids;
 }
@@ -194,7 +206,14 @@ void HostStatus::poll() {
 // folder looked at again. Per frame nothing else is read: a folder or a
 // track on a hung mount must not freeze the screen.
 void HostStatus::refreshChildren() {
-    const std::vector<long> pids = childPids();
+    std::vector<long> pids;
+    try {
+        pids = childPids();
+    } catch (const std::runtime_error& e) {
+        childrenUnknown_ = e.what();
+        return;
+    }
+    childrenUnknown_.clear();
     if (pids == childPids_) return;
     std::vector<Child> children;
     for (long pid : pids) {
@@ -216,6 +235,10 @@ StatusView HostStatus::view() const {
     StatusView v;
     v.message = message_;
     v.wholeMessage = wholeMessage_;
+    if (!childrenUnknown_.empty()) {
+        v.playing = "what plays is unknown: " + childrenUnknown_;
+        return v;
+    }
     if (children_.empty()) {
         const std::string note = missingMusicFolderNote();
         v.playing = note.empty() ? "nothing playing" : note;

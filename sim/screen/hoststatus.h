@@ -36,7 +36,8 @@ struct StatusView {
 
 // The decoder commands this process runs now, newest last: each with its
 // last argument and the seconds since it started. Read from /proc, and a
-// script's first bytes from its file.
+// script's first bytes from its file; throws std::runtime_error when /proc
+// cannot tell (no list of a thread's children).
 struct RunningCommand {
     std::string program;  // the command started, by its path's last part (a script's, not its interpreter's)
     std::string path;     // the last argument
@@ -103,6 +104,7 @@ private:
     const void* lastBox_ = nullptr;
     std::vector<long> childPids_;
     std::vector<Child> children_;  // of childPids_, those that run a command, newest last
+    std::string childrenUnknown_;  // why /proc could not list them, at the last look
 };
 
 // A message as the status line shows it: a command's complaint about a file,

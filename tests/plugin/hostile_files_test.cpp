@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <stdexcept>
 
 #include "oggfixture.h"
 #include "playerfixture.h"
@@ -69,16 +70,19 @@ std::string writeBytes(const std::string& path, const std::string& bytes) {
     return path;
 }
 
+// Both throw where /proc cannot tell: a count of none would never grow.
 size_t openDescriptors() {
     size_t n = 0;
     sim::DirStream d("/proc/self/fd");
+    if (!d) throw std::runtime_error("cannot list /proc/self/fd");
     while (d.next()) ++n;
     return n;
 }
 
 long residentKb() {
     long pages = 0, resident = 0;
-    std::ifstream("/proc/self/statm") >> pages >> resident;
+    if (!(std::ifstream("/proc/self/statm") >> pages >> resident))
+        throw std::runtime_error("cannot read /proc/self/statm");
     return resident * (::sysconf(_SC_PAGESIZE) / 1024);
 }
 

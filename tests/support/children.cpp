@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
+#include <stdexcept>
 
 #include "childrun.h"
 #include "posix/dirstream.h"
@@ -37,10 +39,25 @@ bool readStat(pid_t pid, ProcStat* st) {
     return true;
 }
 
+// A /proc that cannot be listed, or that is another PID namespace's (a
+// command in a namespace of its own that kept its parent's /proc), would show
+// no process of ours at all, and every check that nothing is left would pass.
+sim::DirStream procOfThisNamespace() {
+    sim::DirStream proc("/proc");
+    char self[32] = {};
+    const ssize_t n = ::readlink("/proc/self", self, sizeof self - 1);
+    if (!proc || n <= 0 || std::string(self, static_cast<size_t>(n)) != std::to_string(::getpid()))
+        throw std::runtime_error(
+            "/proc is not this process's: /proc/self names " +
+            (n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string("nothing")) +
+            ", this process is " + std::to_string(::getpid()));
+    return proc;
+}
+
 // Calls f(pid, stat) for every process there is.
 template <typename F>
 void eachProcess(F f) {
-    sim::DirStream proc("/proc");
+    sim::DirStream proc = procOfThisNamespace();
     while (const dirent* e = proc.next()) {
         char* end = nullptr;
         const long pid = std::strtol(e->d_name, &end, 10);
@@ -155,6 +172,8 @@ std::vector<std::string> openDescriptors(pid_t pid) {
     std::vector<std::string> out;
     const std::string dir = "/proc/" + std::to_string(pid) + "/fd";
     sim::DirStream d(dir.c_str());
+    // None would compare equal to none: a list that cannot be read is no list.
+    if (!d) throw std::runtime_error("cannot list " + dir + ": " + std::strerror(errno));
     while (const dirent* e = d.next()) {
         if (e->d_name[0] == '.') continue;
         char target[4096];
@@ -186,7 +205,7 @@ long residentKb(pid_t pid) {
     std::string line;
     while (std::getline(in, line))
         if (line.compare(0, 6, "VmRSS:") == 0) return std::atol(line.c_str() + 6);
-    return -1;
+    throw std::runtime_error("no VmRSS in /proc/" + std::to_string(pid) + "/status");
 }
 
 }  // namespace testing_support

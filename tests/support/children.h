@@ -45,7 +45,8 @@ std::vector<std::string> openDescriptors(pid_t pid);
 // The same, less the copies of its standard error beyond descriptor 2: a host
 // may open one for itself at its first message and keep it for the whole run.
 std::vector<std::string> openDescriptorsButStderrCopies(pid_t pid);
-// VmRSS in kilobytes, -1 when unknown.
+// VmRSS in kilobytes. Where /proc cannot tell, these throw std::runtime_error
+// rather than answer "none".
 long residentKb(pid_t pid);
 
 }  // namespace testing_support
