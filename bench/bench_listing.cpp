@@ -11,6 +11,12 @@
 //   bench_listing syscalls N          one marked call of each arm on N files, to be run
 //                                     under strace -o FILE (the marks: scan-begin,
 //                                     scan-end, floor-begin, ...)
+//   bench_listing folder DIR N        makes the folder DIR of N files, as the others do
+//   bench_listing clock ARM DIR REPS  ARM scan | setup on the folder DIR, or a piece of setup:
+//                                     conf (measuredConf) | clear (measuredClear): one untimed,
+//                                     then REPS, each timed by the guest's clock
+//                                     (guestclock.h; its instructions in a guest of
+//                                     scripts/bench --guest); prints "clock N1 N2 ..."
 //
 // Directories of N files, a tenth of them Ogg, in a temporary box root that is
 // removed at the end. The floor does exactly what the list needs and no more:
@@ -31,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "guestclock.h"
 #include "musicentry.h"
 #include "paired.h"
 #include "posix/dirstream.h"
@@ -43,9 +50,8 @@ namespace {
 
 using testing_support::TempRoot;
 
-// N files, every tenth an Ogg file, in music-N/ under the root.
-std::string makeDirectory(const TempRoot& root, int files) {
-    const std::string dir = root.mkdirs("music-" + std::to_string(files));
+// N files, every tenth an Ogg file, in the folder `dir`, which is there.
+void makeFiles(const std::string& dir, int files) {
     char name[64];
     for (int i = 0; i < files; ++i) {
         std::snprintf(name, sizeof name, i % 10 == 0 ? "/track %06d.ogg" : "/other %06d.txt", i);
@@ -54,6 +60,12 @@ std::string makeDirectory(const TempRoot& root, int files) {
             std::exit(1);
         }
     }
+}
+
+// The same in music-N/ under the root.
+std::string makeDirectory(const TempRoot& root, int files) {
+    const std::string dir = root.mkdirs("music-" + std::to_string(files));
+    makeFiles(dir, files);
     return dir;
 }
 
@@ -237,6 +249,47 @@ int calls(const std::string& arm, int files, int reps) {
     return found ? 0 : 1;
 }
 
+int makeFolder(const std::string& dir, int files) {
+    if (::mkdir(dir.c_str(), 0755) != 0) fail("cannot make the folder");
+    makeFiles(dir, files);
+    return 0;
+}
+
+// Pieces of the rescan after Setup, for the guest's clock: the settings read
+// with the window's relayout, and the emptying of the list that the scan
+// begins with.
+__attribute__((noinline)) void measuredConf(vorbisplay& w) {
+    w.loadconf();
+}
+
+__attribute__((noinline)) void measuredClear(vorbisplay& w) {
+    w.list->clearList();
+}
+
+int clockRuns(const std::string& arm, const std::string& dir, int reps) {
+    void (*const run)(vorbisplay&) = arm == "scan"    ? measuredScan
+                                     : arm == "setup" ? measuredAfterSetup
+                                     : arm == "conf"  ? measuredConf
+                                     : arm == "clear" ? measuredClear
+                                                      : nullptr;
+    if (!run) return bench::kUsage;
+    TempRoot root;
+    Player p(root, dir);  // the first scan, outside the count
+    const int want = p.window->count;
+    if (want <= 0) fail("the folder lists no Ogg file");
+    std::vector<long long> stretches;
+    for (int i = -1; i < reps; ++i) {
+        const long long t0 = guest_clock();
+        run(*p.window);
+        const long long t1 = guest_clock();
+        if (run == measuredClear) p.window->loadliste();  // the list again, for the next
+        if (p.window->count != want) fail("a rescan lists another count");
+        if (i >= 0) stretches.push_back(t1 - t0);
+    }
+    guest_clock_print(stretches.data(), reps);
+    return 0;
+}
+
 int syscalls(int files) {
     TempRoot root;
     const std::string dir = makeDirectory(root, files);
@@ -271,7 +324,10 @@ int main(int argc, char** argv) {
               return 0;
           }},
          {"calls", 3, [](char** w) { return calls(w[0], std::atoi(w[1]), std::atoi(w[2])); }},
-         {"syscalls", 1, [](char** w) { return syscalls(std::atoi(w[0])); }}},
+         {"syscalls", 1, [](char** w) { return syscalls(std::atoi(w[0])); }},
+         {"folder", 2, [](char** w) { return makeFolder(w[0], std::atoi(w[1])); }},
+         {"clock", 3, [](char** w) { return clockRuns(w[0], w[1], std::atoi(w[2])); }}},
         "usage: bench_listing time PAIRS | memory | calls scan|floor|setup|setup-floor FILES REPS | syscalls "
-        "FILES\n");
+        "FILES\n"
+        "       bench_listing folder DIR FILES | clock scan|setup|conf|clear DIR REPS\n");
 }

@@ -15,6 +15,13 @@
 //                                "calls C", C the calls of that function in all
 //                                (the warm-up's one included)
 //   bench_play gap TRACKS        playall over TRACKS queued tracks: the gaps
+//   bench_play track OUT         writes the track the others make to OUT
+//   bench_play clock ARM TRACK DECODER REPS  ARM green | container with a copy of TRACK
+//                                and a link to DECODER as the decoder command: one
+//                                untimed, then REPS green keys (measuredGreen) or
+//                                containers alone of the same command line
+//                                (measuredContainer), each timed by the guest's
+//                                clock (guestclock.h); prints "clock N1 N2 ..."
 //
 // The bare green key: fopen, ov_open, ov_info, ov_comment, ov_pcm_total,
 // ov_clear, and posix_spawn of {command, "-j", file}. The track step's time is
@@ -42,6 +49,7 @@
 
 #include "commandline.h"
 #include "fakedecoder.h"
+#include "guestclock.h"
 #include "loop.h"
 #include "loop/eventloop.h"
 #include "oggfixture.h"
@@ -65,6 +73,12 @@ using testing_support::TempRoot;
     std::exit(1);
 }
 
+void copy(const std::string& from, const std::string& to) {
+    std::ifstream in(from, std::ios::binary);
+    std::ofstream out(to, std::ios::binary);
+    if (!(out << in.rdbuf())) fail("cannot copy " + from + " to " + to);
+}
+
 // A root with the decoder command, the settings, and one track with the
 // comments most encoders write.
 struct Box {
@@ -72,10 +86,15 @@ struct Box {
     std::string command = root.path("/bin/vorbis");
     std::string track = root.path("music/track.ogg");
 
-    explicit Box(bool linkTrue = true) {
+    // `from`: a track to copy, in place of the one made here.
+    explicit Box(bool linkTrue = true, const std::string& from = "") {
         root.mkdirs("music");
         if (linkTrue && ::symlink("/bin/true", command.c_str()) != 0) fail("cannot link " + command);
         root.writeSettings("0", "0", root.path("music"));
+        if (!from.empty()) {
+            copy(from, track);
+            return;
+        }
         testing_support::OggTrack want;
         want.seconds = 30;
         want.toneHz = 440;
@@ -379,6 +398,32 @@ int calls(const std::string& arm, int reps) {
     return bench::kUsage;
 }
 
+__attribute__((noinline)) eConsoleAppContainer* measuredContainer(const eString& line) {
+    return new eConsoleAppContainer(line);
+}
+
+int clockRuns(const std::string& arm, const std::string& track, const char* decoder, int reps) {
+    if (arm != "green" && arm != "container") return bench::kUsage;
+    Box box(false, track);
+    if (::symlink(decoder, box.command.c_str()) != 0) fail("cannot link " + box.command);
+    Player p(box);
+    checkGreenKey(p);
+    const eString line = cmdline::decoderCommand(box.command.c_str(), box.track);  // the plug-in's own
+    std::vector<long long> stretches;
+    for (int i = -1; i < reps; ++i) {
+        const long long t0 = guest_clock();
+        eConsoleAppContainer* app = nullptr;
+        const bool started = arm == "green" ? measuredGreen(p) : (app = measuredContainer(line)) != nullptr;
+        const long long t1 = guest_clock();
+        if (!started) fail("no decoder started");
+        p.stop();
+        finish(app);
+        if (i >= 0) stretches.push_back(t1 - t0);
+    }
+    guest_clock_print(stretches.data(), reps);
+    return 0;
+}
+
 int gap(int tracks) {
     Box box(false);
     testing_support::FakeDecoder decoder(box.root);
@@ -424,7 +469,14 @@ int main(int argc, char** argv) {
          {"syscalls", 0, [](char**) { return syscalls(); }},
          {"parse", 1, [](char** w) { return parse(w[0]); }},
          {"gap", 1, [](char** w) { return gap(std::atoi(w[0])); }},
-         {"calls", 2, [](char** w) { return calls(w[0], std::atoi(w[1])); }}},
+         {"calls", 2, [](char** w) { return calls(w[0], std::atoi(w[1])); }},
+         {"track", 1,
+          [](char** w) {
+              copy(Box().track, w[0]);
+              return 0;
+          }},
+         {"clock", 4, [](char** w) { return clockRuns(w[0], w[1], w[2], std::atoi(w[3])); }}},
         "usage: bench_play time PAIRS | syscalls | parse FILE | calls ARM REPS | gap TRACKS\n"
+        "       bench_play track OUT | clock green|container TRACK DECODER REPS\n"
         "  ARM: green, bare-green, step, bare-step\n");
 }

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cstring>
+
 #include "dirstream.h"
 #include "musicentry.h"
 #include "namematch.h"
@@ -44,10 +46,12 @@ bool vorbisplay::scanMusic() {
         if (::fstatat(dir.fd(), name, &st, 0) != 0) continue;
         if ((st.st_mode & S_IFMT) == S_IFDIR) continue;
 
+        // The name's length once, for the path and the shown text alike.
+        const size_t nameLength = std::strlen(name);
         full.resize(directoryLength);
-        full.append(name);
+        full.append(name, nameLength);
         if (picture) Decoder::displayIFrameFromFile(full.c_str());
-        if (kinds.music) musicEntry::create(list, shown.assign(name), full, S_ISREG(st.st_mode));
+        if (kinds.music) musicEntry::create(list, shown.assign(name, nameLength), full, S_ISREG(st.st_mode));
     }
     dir.close();
 

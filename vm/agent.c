@@ -3,12 +3,18 @@
 // the host's link (vm/link.c) asks over a virtio-serial port, and passes
 // their standard input, output, error and status (vm/protocol.h).
 //
-// Each command gets a mount namespace of its own, in which the folders it
-// shares are bound at their own paths from /.host (the host's root, shared
-// by 9p) and /.host itself is gone: it sees its shares, nothing else of the
-// host. It runs in a session of its own; when it ends, what is left of its
-// process group is killed, and when the link goes away (the caller was
-// killed) so is the group. As process 1 the agent reaps every orphan.
+// Each command gets a PID and a mount namespace of its own: its process 1 is
+// a small reaper of the agent's, the folders it shares are bound at their
+// own paths from /.host (the host's root, shared by 9p), /.host itself is
+// gone and /proc shows its own processes only, so that nothing, not even
+// /proc/1/root, reaches the rest of the host. When the command ends, the
+// reaper ends and the kernel kills whatever the command left; when its caller
+// goes (the link's end closes, or another request comes), the agent kills
+// the reaper at once, drops what it had to send and serves the next request.
+//
+// The agent never blocks: the port is written without blocking (a port with
+// no host takes nothing), and both directions move at once, standard input
+// bounded by the credit the agent grants.
 //
 //   agent PORT    # the port's device, /dev/vportNpM
 #define _GNU_SOURCE
@@ -20,80 +26,75 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/signalfd.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
-#include <time.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "protocol.h"
 
 #define HOST_ROOT "/.host"
-
-static int port = -1;
-
-static void pause_ms(int ms) {
-    struct timespec t = {ms / 1000, (long)(ms % 1000) * 1000000L};
-    nanosleep(&t, NULL);
-}
-
-// Reads up to n bytes; 0 when the host's end is not connected (the port
-// reads as empty then, without blocking).
-static ssize_t port_read(void* buf, size_t n) {
-    ssize_t r;
-    while ((r = read(port, buf, n)) < 0 && errno == EINTR) {
-    }
-    return r;
-}
-
-static void reap_orphans(void) {
-    while (waitpid(-1, NULL, WNOHANG) > 0) {
-    }
-}
-
-// Waits for the next request's sync bytes, reading and dropping whatever
-// came before them (what a finished or killed caller left in the stream).
-static void wait_for_sync(void) {
-    char window[BOXVM_SYNC_LEN] = {0};
-    size_t seen = 0;
-    for (;;) {
-        char c;
-        ssize_t r = port_read(&c, 1);
-        if (r <= 0) {  // nobody connected: look again shortly
-            reap_orphans();
-            seen = 0;
-            pause_ms(5);
-            continue;
-        }
-        memmove(window, window + 1, BOXVM_SYNC_LEN - 1);
-        window[BOXVM_SYNC_LEN - 1] = c;
-        if (seen < BOXVM_SYNC_LEN) seen++;
-        if (seen == BOXVM_SYNC_LEN && memcmp(window, BOXVM_SYNC, BOXVM_SYNC_LEN) == 0) return;
-    }
-}
+// What the agent holds of a command's output before it stops reading more.
+#define OUTPUT_HELD (2 * BOXVM_FRAME_MAX)
+#define HOST_GRACE_SECONDS 0.25
 
 struct request {
     char* cwd;
     char** shares;
     int share_count;
     char** argv;
+    char* term;  // a terminal was asked for: its TERM
+    struct winsize size;
 };
+
+// The command being served, or the last one.
+static struct command {
+    uint32_t id;
+    int serving;               // its answer is not complete yet
+    pid_t reaper;              // its namespace's process 1; 0 once reaped
+    int status;                // once reaped
+    int in, out, err;          // the agent's ends; -1 once closed
+    int pty;                   // in and out are a terminal's master
+    struct boxvm_queue input;  // for its standard input
+    int input_end;             // its caller's input ended
+    uint32_t taken;            // input bytes it took, not yet credited
+    char payload[BOXVM_FRAME_MAX + 1];
+    struct request req;
+} cmd = {.in = -1, .out = -1, .err = -1};
+
+static int port = -1, sigfd = -1;
+static int host;  // whether the port's host end seemed connected
+static double host_gone_at;
+static uint32_t dropped;  // frames of other requests, since the last answer
+static struct boxvm_reader from_host;
+static struct boxvm_queue to_host;
+
+static void close_fd(int* fd) {
+    if (*fd >= 0) close(*fd);
+    *fd = -1;
+}
 
 static int parse_request(char* payload, uint32_t len, struct request* req) {
     int strings = 0;
     for (uint32_t i = 0; i < len; i++)
         if (payload[i] == '\0') strings++;
     if (len == 0 || payload[len - 1] != '\0') return -1;
-    req->cwd = NULL;
+    free(req->shares);
+    free(req->argv);
+    memset(req, 0, sizeof *req);
     req->shares = calloc((size_t)strings + 1, sizeof(char*));
     req->argv = calloc((size_t)strings + 1, sizeof(char*));
-    req->share_count = 0;
     int argc = 0;
     for (char* p = payload; p < payload + len; p += strlen(p) + 1) {
         if (*p == 'c') req->cwd = p + 1;
         if (*p == 's') req->shares[req->share_count++] = p + 1;
         if (*p == 'a') req->argv[argc++] = p + 1;
+        if (*p == 't') req->term = p + 1;
+        if (*p == 'w') sscanf(p + 1, "%hu %hu", &req->size.ws_row, &req->size.ws_col);
     }
     return argc > 0 && req->cwd ? 0 : -1;
 }
@@ -120,19 +121,10 @@ static int within(const char* path, const char* dir) {
     return strncmp(path, dir, n) == 0 && (path[n] == '\0' || path[n] == '/' || (n == 1 && dir[0] == '/'));
 }
 
-// In the child, before exec: only its shares of the host, its folder, its
-// descriptors, default signals.
-static void child_setup(struct request* req, int in, int out, int err) {
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    setsid();
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, NULL);
-    for (int s = 1; s < NSIG; s++) signal(s, SIG_DFL);
-
-    if (unshare(CLONE_NEWNS) != 0 || mount(NULL, "/", NULL, MS_REC | MS_PRIVATE, NULL) != 0) {
+// In the command's new namespaces: its shares bound, the host's root gone, a
+// /proc of its own processes.
+static void enter_shares(struct request* req) {
+    if (mount(NULL, "/", NULL, MS_REC | MS_PRIVATE, NULL) != 0) {
         fprintf(stderr, "box-vm: no mount namespace for the command: %s\n", strerror(errno));
         _exit(BOXVM_STATUS_FAILED);
     }
@@ -148,130 +140,292 @@ static void child_setup(struct request* req, int in, int out, int err) {
         }
     }
     umount2(HOST_ROOT, MNT_DETACH);
+    if (mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, NULL) != 0) {
+        fprintf(stderr, "box-vm: no /proc for the command: %s\n", strerror(errno));
+        _exit(BOXVM_STATUS_FAILED);
+    }
+}
+
+// The command itself: a session of its own (its terminal's, with one), its
+// folder, default signals.
+static void exec_command(struct request* req) {
+    setsid();
+    if (req->term) ioctl(0, TIOCSCTTY, 0);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, NULL);
+    for (int s = 1; s < NSIG; s++) signal(s, SIG_DFL);
+    if (req->term && *req->term) setenv("TERM", req->term, 1);
     int shared = 0;
     for (int i = 0; i < req->share_count; i++) shared |= within(req->cwd, req->shares[i]);
     if (!shared || chdir(req->cwd) != 0) chdir("/");
-
     execvp(req->argv[0], req->argv);
     int e = errno;
     fprintf(stderr, "box-vm: cannot run %s: %s\n", req->argv[0], strerror(e));
     _exit(e == ENOENT ? 127 : 126);
 }
 
-struct buffer {
-    char data[BOXVM_FRAME_MAX];
-    size_t len, off;
-};
-
-// Runs one request to its end; returns the status to report, or -1 when the
-// link went away first.
-static int run(struct request* req, int sigfd) {
-    int in[2], out[2], err[2];
-    if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC)) return BOXVM_STATUS_FAILED;
+// Process 1 of the command's namespaces: starts it, reaps what is orphaned
+// there, and ends with its status (the kernel then kills the rest).
+static void reaper(struct request* req, int in, int out, int err) {
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    syscall(SYS_close_range, 3U, ~0U, 0U);
+    enter_shares(req);
     pid_t child = fork();
-    if (child == 0) child_setup(req, in[0], out[1], err[1]);
-    close(in[0]);
-    close(out[1]);
-    close(err[1]);
-    if (child < 0) {
-        close(in[1]);
-        close(out[0]);
-        close(err[0]);
-        return BOXVM_STATUS_FAILED;
-    }
-    fcntl(in[1], F_SETFL, O_NONBLOCK);
-    boxvm_send_frame(port, 'H', NULL, 0);
-
-    static struct buffer input;
-    input.len = input.off = 0;
-    int in_fd = in[1], out_fd = out[0], err_fd = err[0];
-    int stdin_ended = 0, linked = 1, status = -1;
-    time_t ended_at = 0;
+    if (child == 0) exec_command(req);
+    if (child < 0) _exit(BOXVM_STATUS_FAILED);
+    close(0);  // its input's end and output's start are the command's alone
+    close(1);
+    close(2);
     for (;;) {
-        if (status >= 0 && out_fd < 0 && err_fd < 0) break;
-        // A process that left the group may hold the pipes: given up on soon.
-        if (status >= 0 && time(NULL) - ended_at > 2) break;
-        struct pollfd p[5];
-        int n = 0;
-        int want_input = linked && input.len == 0;
-        p[n++] = (struct pollfd){sigfd, POLLIN, 0};
-        // Without POLLIN asked, POLLHUP still tells that the link went away.
-        p[n++] = (struct pollfd){linked ? port : -1, want_input ? POLLIN : 0, 0};
-        p[n++] = (struct pollfd){out_fd, POLLIN, 0};
-        p[n++] = (struct pollfd){err_fd, POLLIN, 0};
-        p[n++] = (struct pollfd){input.len > 0 ? in_fd : -1, POLLOUT, 0};
-        int timeout = status >= 0 ? 100 : -1;
-        if (poll(p, (nfds_t)n, timeout) < 0 && errno != EINTR) break;
-
-        if (p[0].revents) {
-            struct signalfd_siginfo si;
-            while (read(sigfd, &si, sizeof si) > 0) {
-            }
-            int ws;
-            pid_t w;
-            while ((w = waitpid(-1, &ws, WNOHANG)) > 0) {
-                if (w != child) continue;
-                status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
-                ended_at = time(NULL);
-                kill(-child, SIGKILL);  // what it left running in its group
-                if (in_fd >= 0) close(in_fd);
-                in_fd = -1;
-                input.len = 0;
-            }
-        }
-        if (p[1].revents & POLLIN) {
-            unsigned char head[5];
-            if (boxvm_read_all(port, head, 5) != 0) {
-                linked = 0;
-            } else {
-                uint32_t len = boxvm_get32(head + 1);
-                if (len > BOXVM_FRAME_MAX || (len && boxvm_read_all(port, input.data, len) != 0)) {
-                    linked = 0;
-                } else if (head[0] == 'I' && in_fd >= 0) {
-                    input.len = len;
-                    input.off = 0;
-                } else if (head[0] == 'i') {
-                    stdin_ended = 1;
-                }
-            }
-            if (!linked) kill(-child, SIGKILL);           // its caller is gone
-        } else if (p[1].revents & (POLLHUP | POLLERR)) {  // its caller is gone
-            linked = 0;
-            kill(-child, SIGKILL);
-        }
-        if (input.len > 0 && in_fd >= 0 && (p[4].revents & (POLLOUT | POLLERR | POLLHUP))) {
-            ssize_t w = write(in_fd, input.data + input.off, input.len - input.off);
-            if (w > 0) input.off += (size_t)w;
-            if (w < 0 && errno != EAGAIN && errno != EINTR) input.off = input.len;  // it closed its input
-            if (input.off >= input.len) input.len = input.off = 0;
-        }
-        if (stdin_ended && input.len == 0 && in_fd >= 0) {
-            close(in_fd);
-            in_fd = -1;
-        }
-        for (int k = 2; k <= 3; k++) {
-            int* fd = k == 2 ? &out_fd : &err_fd;
-            if (*fd < 0 || !(p[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            char chunk[BOXVM_FRAME_MAX];
-            ssize_t r = read(*fd, chunk, sizeof chunk);
-            if (r > 0) {
-                if (linked && boxvm_send_frame(port, k == 2 ? 'O' : 'E', chunk, (uint32_t)r) != 0) linked = 0;
-            } else if (r == 0 || (errno != EINTR && errno != EAGAIN)) {
-                close(*fd);
-                *fd = -1;
-            }
-        }
-    }
-    if (in_fd >= 0) close(in_fd);
-    if (out_fd >= 0) close(out_fd);
-    if (err_fd >= 0) close(err_fd);
-    if (status < 0) {  // the link went away and the loop gave up: end it all
-        kill(-child, SIGKILL);
         int ws;
-        waitpid(child, &ws, 0);
-        return -1;
+        pid_t w = waitpid(-1, &ws, 0);
+        if (w < 0 && errno != EINTR) _exit(BOXVM_STATUS_FAILED);
+        if (w == child) _exit(WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws));
     }
-    return linked ? status : -1;
+}
+
+// The command's standard input, output and error: three pipes, or a
+// terminal. The child's ends are returned in theirs.
+static int make_stdio(struct request* req, int theirs[3]) {
+    if (req->term) {
+        int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        int slave = master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0
+                        ? open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC)
+                        : -1;
+        if (slave < 0) {
+            close_fd(&master);
+            return -1;
+        }
+        if (req->size.ws_row && req->size.ws_col) ioctl(master, TIOCSWINSZ, &req->size);
+        cmd.in = master;
+        cmd.out = fcntl(master, F_DUPFD_CLOEXEC, 0);
+        theirs[0] = theirs[1] = theirs[2] = slave;
+        return 0;
+    }
+    int p[3][2] = {{-1, -1}, {-1, -1}, {-1, -1}};
+    for (int i = 0; i < 3; i++)
+        if (pipe2(p[i], O_CLOEXEC)) {
+            for (int j = 0; j < i; j++) close(p[j][0]), close(p[j][1]);
+            return -1;
+        }
+    cmd.in = p[0][1];
+    cmd.out = p[1][0];
+    cmd.err = p[2][0];
+    theirs[0] = p[0][0];
+    theirs[1] = p[1][1];
+    theirs[2] = p[2][1];
+    return 0;
+}
+
+static void answer(char type, const void* data, uint32_t len) {
+    boxvm_queue_frame(&to_host, type, cmd.id, data, len);
+}
+
+static void answer_status(int status) {
+    unsigned char s[8];
+    boxvm_put32(s, (uint32_t)status);
+    boxvm_put32(s + 4, dropped);
+    answer('S', s, 8);
+    dropped = 0;
+    cmd.serving = 0;
+}
+
+static void close_stdio(int theirs[3]) {
+    for (int i = 0; i < 3; i++)
+        if (theirs[i] >= 0 && (i == 0 || theirs[i] != theirs[i - 1])) close(theirs[i]);
+}
+
+// What could not be started: said on its standard error, status 125.
+static void refuse(const char* why) {
+    close_fd(&cmd.in);
+    close_fd(&cmd.out);
+    close_fd(&cmd.err);
+    char line[200];
+    int n = snprintf(line, sizeof line, "box-vm: %s\n", why);
+    answer('E', line, (uint32_t)n);
+    answer_status(BOXVM_STATUS_FAILED);
+}
+
+// A new request: it gets the port from here on, whatever came before.
+static void start_command(uint32_t id, const unsigned char* payload, uint32_t len) {
+    boxvm_queue_clear(&to_host);
+    boxvm_queue_bytes(&to_host, BOXVM_ANSWER, BOXVM_MARK_LEN);
+    cmd.id = id;
+    cmd.serving = 1;
+    answer('H', NULL, 0);
+    memcpy(cmd.payload, payload, len);
+    int theirs[3] = {-1, -1, -1};
+    if (parse_request(cmd.payload, len, &cmd.req) != 0 || make_stdio(&cmd.req, theirs) != 0) {
+        close_stdio(theirs);
+        refuse("the guest's agent could not take the command");
+        return;
+    }
+    pid_t pid = (pid_t)syscall(SYS_clone, CLONE_NEWPID | CLONE_NEWNS | SIGCHLD, 0, 0, 0, 0);
+    if (pid == 0) reaper(&cmd.req, theirs[0], theirs[1], theirs[2]);
+    int e = errno;
+    close_stdio(theirs);
+    cmd.pty = cmd.req.term != NULL;
+    cmd.input_end = 0;
+    cmd.taken = 0;
+    boxvm_queue_clear(&cmd.input);
+    int ours[3] = {cmd.in, cmd.out, cmd.err};
+    for (int i = 0; i < 3; i++)
+        if (ours[i] >= 0) fcntl(ours[i], F_SETFL, O_NONBLOCK);
+    if (pid < 0) {
+        char why[160];
+        snprintf(why, sizeof why, "no namespaces for the command: %s", strerror(e));
+        refuse(why);
+        return;
+    }
+    cmd.reaper = pid;
+}
+
+// Its caller is gone: it ends now, nothing more of it is sent.
+static void end_command(void) {
+    if (cmd.reaper > 0) {
+        kill(cmd.reaper, SIGKILL);  // the kernel kills its namespace with it
+        while (waitpid(cmd.reaper, NULL, 0) < 0 && errno == EINTR) {
+        }
+        cmd.reaper = 0;
+    }
+    close_fd(&cmd.in);
+    close_fd(&cmd.out);
+    close_fd(&cmd.err);
+    boxvm_queue_clear(&cmd.input);
+    boxvm_queue_clear(&to_host);
+    cmd.serving = 0;
+}
+
+static void take_input(const struct boxvm_frame* f) {
+    if (f->type == 'i') {
+        cmd.input_end = 1;
+        if (cmd.pty && cmd.in >= 0) {  // a terminal's end of input is its EOF character
+            struct termios t;
+            char eof = tcgetattr(cmd.in, &t) == 0 ? (char)t.c_cc[VEOF] : 4;
+            boxvm_queue_bytes(&cmd.input, &eof, 1);
+        }
+    } else if (cmd.in >= 0) {
+        boxvm_queue_bytes(&cmd.input, f->payload, f->len);
+    } else {
+        cmd.taken += f->len;  // it closed its input: dropped, and credited
+    }
+}
+
+static void take_frame(const struct boxvm_frame* f) {
+    if (f->type == 'R') {
+        if (cmd.serving) end_command();
+        start_command(f->id, f->payload, f->len);
+        return;
+    }
+    if (f->id != cmd.id) {  // what a dead caller left in the port
+        dropped++;
+        return;
+    }
+    if (!cmd.serving) return;  // late input of a command that ended
+    if (f->type == 'I' || f->type == 'i') take_input(f);
+    if (f->type == 'W' && f->len == 8 && cmd.pty && cmd.in >= 0) {
+        struct winsize size = {(unsigned short)boxvm_get32(f->payload),
+                               (unsigned short)boxvm_get32(f->payload + 4), 0, 0};
+        ioctl(cmd.in, TIOCSWINSZ, &size);
+    }
+    if (f->type == 'P' && f->len == 1) {  // as in a shell's pipeline: its next write gets SIGPIPE
+        if (f->payload[0] == 2) close_fd(&cmd.err);
+        if (f->payload[0] == 1) close_fd(&cmd.out);
+        if (f->payload[0] == 1 && cmd.pty) close_fd(&cmd.in);  // the terminal hangs up
+    }
+}
+
+// Everything the port holds; a port that reads as ended has no host.
+static void read_port(void) {
+    for (;;) {
+        ssize_t n = boxvm_reader_fill(&from_host, port);
+        if (n == 0 && host) host_gone_at = boxvm_now();
+        host = n != 0;
+        if (n <= 0) return;
+        struct boxvm_frame f;
+        while (boxvm_reader_next(&from_host, &f)) take_frame(&f);
+    }
+}
+
+// The port's state comes apart from its data: the driver hears of a host's
+// end and of the next host's start later than it takes the next host's
+// first bytes, so a request can come before its port reads as ended for a
+// moment. A command's caller is gone once the port stayed without a host
+// for a while (or once another request came).
+static double grace_left(void) {
+    return host_gone_at + HOST_GRACE_SECONDS - boxvm_now();
+}
+
+static void end_orphan(void) {
+    if (!host && cmd.serving && grace_left() <= 0) end_command();
+}
+
+static void feed_input(void) {
+    while (cmd.in >= 0 && boxvm_queued(&cmd.input) > 0) {
+        ssize_t w = write(cmd.in, cmd.input.data + cmd.input.off, boxvm_queued(&cmd.input));
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0 && errno == EAGAIN) break;
+        if (w <= 0) {  // it closed its input: the rest is dropped
+            cmd.taken += (uint32_t)boxvm_queued(&cmd.input);
+            boxvm_queue_clear(&cmd.input);
+            close_fd(&cmd.in);
+            break;
+        }
+        cmd.input.off += (size_t)w;
+        cmd.taken += (uint32_t)w;
+    }
+    if (cmd.input_end && boxvm_queued(&cmd.input) == 0 && !cmd.pty) close_fd(&cmd.in);
+    if (cmd.taken > 0 && cmd.serving) {
+        unsigned char n[4];
+        boxvm_put32(n, cmd.taken);
+        answer('C', n, 4);
+        cmd.taken = 0;
+    }
+}
+
+static void forward_output(int* fd, char type) {
+    if (*fd < 0 || boxvm_queued(&to_host) >= OUTPUT_HELD) return;
+    static char chunk[BOXVM_FRAME_MAX];
+    ssize_t r = read(*fd, chunk, sizeof chunk);
+    if (r > 0) {
+        if (cmd.serving) answer(type, chunk, (uint32_t)r);
+    } else if (r == 0 || (errno != EINTR && errno != EAGAIN)) {
+        close_fd(fd);  // its end (a terminal's master reads EIO once its last user closed it)
+        if (cmd.pty && fd == &cmd.out) close_fd(&cmd.in);
+    }
+}
+
+static void reap(void) {
+    struct signalfd_siginfo si;
+    while (read(sigfd, &si, sizeof si) > 0) {
+    }
+    int ws;
+    pid_t w;
+    while ((w = waitpid(-1, &ws, WNOHANG)) > 0) {
+        if (w != cmd.reaper) continue;
+        cmd.reaper = 0;
+        cmd.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+        if (!cmd.pty) close_fd(&cmd.in);
+        boxvm_queue_clear(&cmd.input);
+    }
+}
+
+// Whatever happens next: the port, the command's descriptors, a child's end.
+static void wait_for_work(void) {
+    struct pollfd p[5] = {{sigfd, POLLIN, 0}};
+    int n = 1;
+    if (host) p[n++] = (struct pollfd){port, (short)(POLLIN | (boxvm_queued(&to_host) ? POLLOUT : 0)), 0};
+    int room = boxvm_queued(&to_host) < OUTPUT_HELD;
+    if (cmd.out >= 0 && room) p[n++] = (struct pollfd){cmd.out, POLLIN, 0};
+    if (cmd.err >= 0 && room) p[n++] = (struct pollfd){cmd.err, POLLIN, 0};
+    if (cmd.in >= 0 && boxvm_queued(&cmd.input)) p[n++] = (struct pollfd){cmd.in, POLLOUT, 0};
+    // Without a host the port says so at every poll: a connection is told
+    // by SIGIO instead (and looked for each second besides).
+    int timeout = host ? -1 : cmd.serving ? 1 + (int)(grace_left() * 1000) : 1000;
+    poll(p, (nfds_t)n, timeout);
 }
 
 int main(int argc, char** argv) {
@@ -279,32 +433,31 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: agent PORT\n");
         return 2;
     }
-    // SIGCHLD read from a descriptor, so that a child's end wakes the poll.
-    sigset_t chld;
-    sigemptyset(&chld);
-    sigaddset(&chld, SIGCHLD);
-    sigprocmask(SIG_BLOCK, &chld, NULL);
-    int sigfd = signalfd(-1, &chld, SFD_NONBLOCK | SFD_CLOEXEC);
+    // SIGCHLD and SIGIO read from a descriptor, so that a child's end and a
+    // host's connection wake the poll.
+    sigset_t wanted;
+    sigemptyset(&wanted);
+    sigaddset(&wanted, SIGCHLD);
+    sigaddset(&wanted, SIGIO);
+    sigprocmask(SIG_BLOCK, &wanted, NULL);
+    sigfd = signalfd(-1, &wanted, SFD_NONBLOCK | SFD_CLOEXEC);
     signal(SIGPIPE, SIG_IGN);
-    while ((port = open(argv[1], O_RDWR | O_CLOEXEC)) < 0) pause_ms(10);
+    while ((port = open(argv[1], O_RDWR | O_CLOEXEC | O_NONBLOCK)) < 0) usleep(10000);
+    fcntl(port, F_SETOWN, getpid());
+    fcntl(port, F_SETFL, O_NONBLOCK | O_ASYNC);
+    boxvm_reader_init(&from_host, BOXVM_SYNC, "RIiWP");
 
-    static char payload[BOXVM_FRAME_MAX + 1];
-    for (;;) {
-        wait_for_sync();
-        unsigned char head[5];
-        if (boxvm_read_all(port, head, 5) != 0 || head[0] != 'R') continue;
-        uint32_t len = boxvm_get32(head + 1);
-        if (len > BOXVM_FRAME_MAX || boxvm_read_all(port, payload, len) != 0) continue;
-        struct request req;
-        if (parse_request(payload, len, &req) != 0) continue;
-        int status = run(&req, sigfd);
-        free(req.shares);
-        free(req.argv);
-        if (status >= 0) {
-            unsigned char s[4];
-            boxvm_put32(s, (uint32_t)status);
-            boxvm_send_frame(port, 'S', s, 4);
+    for (;; wait_for_work()) {
+        reap();
+        read_port();
+        end_orphan();
+        feed_input();
+        forward_output(&cmd.out, 'O');
+        forward_output(&cmd.err, 'E');
+        if (cmd.serving && cmd.reaper == 0 && cmd.out < 0 && cmd.err < 0) {
+            close_fd(&cmd.in);
+            answer_status(cmd.status);
         }
-        reap_orphans();
+        if (host && boxvm_queue_flush(&to_host, port) != 0) boxvm_queue_clear(&to_host);
     }
 }

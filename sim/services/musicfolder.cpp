@@ -39,15 +39,26 @@ std::string realPath(const std::string& path) {
     return ::realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
 }
 
+bool endsWith(const char* s, size_t length, const char* tail, size_t tailLength) {
+    return length >= tailLength && std::memcmp(s + length - tailLength, tail, tailLength) == 0;
+}
+
 // The settings file by its own name, or the copy a cut-short save kept beside
-// the file it links to (read until the player puts it back).
-bool isSettingsFile(const std::string& file) {
-    const std::string settings = settingsFile();
-    if (file == settings) return true;
+// the file it links to (read until the player puts it back). The name is
+// compared in place, with no string made: getInfo asks at every lookup of
+// the player's path, a rescan after Setup among them.
+bool isSettingsFile(const char* file) {
+    const size_t length = std::strlen(file);
+    const size_t fixed = sizeof kSettingsFile - 1;
+    if (endsWith(file, length, kSettingsFile, fixed)) {
+        const char* root = std::getenv("QELBAR_ROOT");
+        const size_t rootLength = root ? std::strlen(root) : 0;
+        if (rootLength + fixed == length && std::memcmp(file, root ? root : "", rootLength) == 0) return true;
+    }
     const size_t suffix = sizeof kKeptSuffix - 1;
-    if (file.size() <= suffix || file.compare(file.size() - suffix, suffix, kKeptSuffix) != 0) return false;
-    const std::string target = realPath(settings);
-    return !target.empty() && realPath(file.substr(0, file.size() - suffix)) == target;
+    if (length <= suffix || !endsWith(file, length, kKeptSuffix, suffix)) return false;
+    const std::string target = realPath(settingsFile());
+    return !target.empty() && realPath(std::string(file, length - suffix)) == target;
 }
 
 }  // namespace

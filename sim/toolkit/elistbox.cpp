@@ -90,10 +90,12 @@ void eListBoxBase::append(eListBoxEntry* entry, bool /*holdCurrent*/, bool front
     if (current_ < 0) current_ = 0;
 }
 
+// An entry that clearList() took out already changes nothing: no change is
+// noted for it, as a rescan deletes every entry that way.
 void eListBoxBase::removeEntry(eListBoxEntry* entry) {
-    sim::noteChange();
     auto it = std::find(entries_.begin(), entries_.end(), entry);
     if (it == entries_.end()) return;
+    sim::noteChange();
     const int index = static_cast<int>(it - entries_.begin());
     entries_.erase(it);
     const int n = getCount();
