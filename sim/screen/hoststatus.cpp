@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -61,7 +62,31 @@ std::string oneLine(std::string s) {
     return s;
 }
 
+// Every process whose parent is this one, from each one's stat: for a kernel
+// without /proc/PID/task/TID/children (CONFIG_PROC_CHILDREN, which the box's
+// kernel and the guest's leave out).
+std::vector<long> childPidsByParent() {
+    std::vector<long> pids;
+    const long self = ::getpid();
+    DirStream proc("/proc");
+    while (const dirent* e = proc.next()) {
+        char* end = nullptr;
+        const long pid = std::strtol(e->d_name, &end, 10);
+        if (pid <= 0 || *end != '\0') continue;
+        const std::string stat = readAll(std::string("/proc/") + e->d_name + "/stat");
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(stat.substr(close + 1));
+        std::string state;
+        long parent = 0;
+        if (fields >> state >> parent && parent == self) pids.push_back(pid);
+    }
+    return pids;
+}
+
 std::vector<long> childPids() {
+    if (::access(("/proc/self/task/" + std::to_string(::getpid()) + "/children").c_str(), R_OK) != 0)
+        return childPidsByParent();
     std::vector<long> pids;
     DirStream tasks("/proc/self/task");
     while (const dirent* t = tasks.next()) {
