@@ -52,6 +52,15 @@ macro(box_sysroot_libraries)
     add_library(PkgConfig::VORBISENC_ALL INTERFACE IMPORTED GLOBAL)
     target_link_libraries(PkgConfig::VORBISENC_ALL INTERFACE PkgConfig::VORBISENC PkgConfig::VORBIS PkgConfig::OGG)
     set(GTest_DIR ${BOX_SYSROOT}/usr/lib/cmake/GTest CACHE PATH "GoogleTest of the box sysroot")
+    # boxsim's terminal, static: a vendor's sysroot may lack it, and boxsim is
+    # then built without it (cmake/targets.cmake).
+    find_library(BOX_NCURSESW_LIBRARY libncursesw.a PATHS ${BOX_SYSROOT}/usr/lib NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+    if(BOX_NCURSESW_LIBRARY)
+      add_library(PkgConfig::NCURSESW STATIC IMPORTED GLOBAL)
+      set_target_properties(PkgConfig::NCURSESW PROPERTIES IMPORTED_LOCATION ${BOX_NCURSESW_LIBRARY})
+      target_include_directories(PkgConfig::NCURSESW INTERFACE ${BOX_SYSROOT}/usr/include)
+      target_compile_definitions(PkgConfig::NCURSESW INTERFACE _DEFAULT_SOURCE _XOPEN_SOURCE=600)
+    endif()
   endif()
   # Everything for the box has 64-bit file offsets: with 32-bit ones readdir
   # fails with EOVERFLOW on file systems with 64-bit inode numbers (network

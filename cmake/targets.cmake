@@ -78,14 +78,34 @@ function(decoder_sound_output target)
 endfunction()
 
 # Without the drawn screen (the foreign test builds, whose machines would need
-# cairo, pango, SDL2 and libmpeg2 and all they pull in) boxsim runs headless:
-# its front ends and snapshots say they are left out.
+# cairo, pango, SDL2 and libmpeg2 and all they pull in) boxsim runs headless,
+# and shows the terminal front end where BOXSIM_TTY asks for it and ncursesw is
+# there (the box's sysroot has it): the terminal needs neither cairo nor pango.
+# The window and snapshots say they are left out. BOXSIM_HAS_TTY tells the
+# tests which.
 function(screen_left_out)
-  add_library(screen STATIC ${PROJECT_SOURCE_DIR}/sim/screen/absent/no_screen.cpp)
+  set(dir ${PROJECT_SOURCE_DIR}/sim/screen)
+  add_library(screen STATIC ${dir}/absent/no_drawn.cpp ${dir}/videoplane.cpp)
   target_link_libraries(screen PUBLIC hostsim)
+  if(BOXSIM_TTY AND NOT TARGET PkgConfig::NCURSESW)
+    pkg_check_modules(NCURSESW IMPORTED_TARGET ncursesw)
+  endif()
+  if(BOXSIM_TTY AND TARGET PkgConfig::NCURSESW)
+    foreach(part hoststatus keymap keytable textfit textgrid tracklength ttyfrontend ttykeys ttylayout ttylook)
+      target_sources(screen PRIVATE ${dir}/${part}.cpp)
+    endforeach()
+    target_link_libraries(screen PUBLIC PkgConfig::NCURSESW PkgConfig::TREMOR)  # TREMOR: the status line's track length
+    set(BOXSIM_HAS_TTY ON PARENT_SCOPE)
+  else()
+    if(BOXSIM_TTY)
+      message(STATUS "ncursesw not found: boxsim is built without its terminal front end")
+    endif()
+    target_sources(screen PRIVATE ${dir}/absent/no_tty.cpp)
+    set(BOXSIM_HAS_TTY OFF PARENT_SCOPE)
+  endif()
   # Ahead of sim/ for boxsim and what follows: "screen/render.h" is then the
   # cairo-free declaration.
-  include_directories(BEFORE ${PROJECT_SOURCE_DIR}/sim/screen/absent/include)
+  include_directories(BEFORE ${dir}/absent/include)
 endfunction()
 
 # A test or a suite that cannot be built or run here still shows in CTest's

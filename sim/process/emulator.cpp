@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -77,6 +78,21 @@ const char* emulatorRoot() {
     return kEmulatorRoot;
 }
 
+namespace {
+
+// The words withEmulator puts before the child's own argv[0].
+std::vector<std::string> emulatorWords() {
+    std::vector<std::string> out;
+    std::istringstream words(kEmulator);
+    for (std::string w; words >> w;) out.push_back(w);
+    if (*kEmulatorRoot) out.insert(out.end(), {"-L", kEmulatorRoot});
+    // -0: the child sees argv[0] as it was given, not the resolved path.
+    out.push_back("-0");
+    return out;
+}
+
+}  // namespace
+
 std::vector<std::string> withEmulator(const std::vector<std::string>& argv) {
     if (!childrenEmulated() || argv.empty() || argv[0].empty()) return argv;
     // Under qemu-user /proc/self/exe is the emulated program, not qemu.
@@ -84,13 +100,19 @@ std::vector<std::string> withEmulator(const std::vector<std::string>& argv) {
     const std::string program = resolve(argv[0]);
     if (own.empty() || program.empty() || ::access(program.c_str(), X_OK) != 0 || elfIdentity(program) != own)
         return argv;
-    std::vector<std::string> out;
-    std::istringstream words(kEmulator);
-    for (std::string w; words >> w;) out.push_back(w);
-    if (*kEmulatorRoot) out.insert(out.end(), {"-L", kEmulatorRoot});
-    // -0: the child sees argv[0] as it was given, not the resolved path.
-    out.insert(out.end(), {"-0", argv[0], program});
+    std::vector<std::string> out = emulatorWords();
+    out.insert(out.end(), {argv[0], program});
     out.insert(out.end(), argv.begin() + 1, argv.end());
+    return out;
+}
+
+std::vector<std::string> withoutEmulator(const std::vector<std::string>& argv) {
+    if (!childrenEmulated()) return argv;
+    const std::vector<std::string> words = emulatorWords();
+    // The words, then argv[0] and the program's resolved path.
+    if (argv.size() < words.size() + 2 || !std::equal(words.begin(), words.end(), argv.begin())) return argv;
+    std::vector<std::string> out = {argv[words.size()]};
+    out.insert(out.end(), argv.begin() + static_cast<long>(words.size()) + 2, argv.end());
     return out;
 }
 

@@ -27,4 +27,9 @@ const char* emulatorRoot();
 // started stays as it is, so a spawn fails the same way as without emulation.
 std::vector<std::string> withEmulator(const std::vector<std::string>& argv);
 
+// The argument vector a child was asked for, from the one withEmulator made of
+// it (as /proc shows the child's command line): the emulator's words taken
+// off. Any other vector is returned as it is.
+std::vector<std::string> withoutEmulator(const std::vector<std::string>& argv);
+
 }  // namespace sim

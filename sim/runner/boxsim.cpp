@@ -20,8 +20,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <variant>
 
 #include "loop/signalwatch.h"
 #include "plugin.h"
@@ -34,6 +36,7 @@
 #include "screen/frontend.h"
 #include "screen/render.h"
 #include "script/keyscript.h"
+#include "script/step.h"
 #include "services/trace.h"
 #include "toolkit/skin.h"
 
@@ -201,13 +204,24 @@ std::string asTyped(const std::string& path) {
     return plain ? path : sim::shellQuote(path);
 }
 
+// A boxsim without the drawn screen cannot write the snapshot a run asks for:
+// refused before anything runs, as what it cannot do is.
+void refuseSnapshots(const std::string& asked) {
+    std::string why;
+    if (!sim::drawsSnapshots(&why)) cannotRun("no snapshots (" + why + "): " + asked, "leave it out");
+}
+
 // Every step of --keys is checked before the plug-in starts. The hint names
 // boxsim as it was started (build/boxsim, or a script's full path), since it
 // is seldom on the PATH.
 void checkSteps(const std::string& keys, const std::string& program) {
-    for (const std::string& step : sim::splitSteps(keys))
-        if (!sim::parseStep(step))
+    for (const std::string& step : sim::splitSteps(keys)) {
+        const std::optional<sim::Step> parsed = sim::parseStep(step);
+        if (!parsed)
             cannotRun(sim::wrongStepText(step, " in --keys"), asTyped(program) + " --help lists the steps");
+        if (std::holds_alternative<sim::SnapshotStep>(*parsed))
+            refuseSnapshots("--keys' " + sim::trimmedStepText(step));
+    }
 }
 
 // A snapshot that fails does not stop the run (the plug-in still gets the
@@ -322,6 +336,7 @@ void connectScript(sim::KeyScript& script, const Options& o, bool& snapshotDue) 
 
 // The steps of --keys, checked whole first; headless without them, standard input.
 void feedScript(sim::KeyScript& script, const Options& o, FrontEndKind kind) {
+    if (!o.snapshot.empty()) refuseSnapshots("--snapshot");
     if (o.haveKeys) {
         checkSteps(o.keys, o.program);
         script.addSteps(o.keys);

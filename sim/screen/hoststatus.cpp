@@ -17,6 +17,7 @@
 #include "posix/dirstream.h"
 #include "posix/pipepair.h"
 #include "posix/writeall.h"
+#include "process/emulator.h"
 #include "process/groupguardian.h"
 #include "screen/tracklength.h"
 #include "services/musicfolder.h"
@@ -113,6 +114,7 @@ std::optional<RunningCommand> describeChild(long pid) {
         argv.push_back(cmdline.substr(pos, end - pos));
         pos = end == std::string::npos ? cmdline.size() : end + 1;
     }
+    argv = withoutEmulator(argv);  // the decoder by its name, not qemu's, where children are emulated
     if (argv.empty()) return std::nullopt;
     RunningCommand c;
     c.program = startedCommand(argv);

@@ -67,6 +67,10 @@ void renderScreen(ScreenImage& image) {
     cairo_surface_flush(image.surface());
 }
 
+bool drawsSnapshots(std::string*) {
+    return true;
+}
+
 bool writeSnapshot(const std::string& path, std::string* error) {
     ScreenImage image;
     renderScreen(image);

@@ -7,11 +7,10 @@
 #include <string>
 
 #include "screen/cptr.h"
+#include "screen/screensize.h"
 
 namespace sim {
 
-constexpr int kScreenWidth = 720;  // PAL
-constexpr int kScreenHeight = 576;
 constexpr double kPi = 3.14159265358979323846;
 
 class ScreenImage {

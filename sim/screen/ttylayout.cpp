@@ -12,7 +12,7 @@
 #include "etextinputfield.h"
 #include "screen/keymap.h"
 #include "screen/keytable.h"
-#include "screen/screenimage.h"
+#include "screen/screensize.h"
 #include "screen/textfit.h"
 #include "toolkit/registry.h"
 #include "toolkit/skin.h"

@@ -36,7 +36,7 @@ std::optional<std::chrono::milliseconds> sleepTime(const std::string& digits, st
         *problem = "not a whole number of milliseconds" + range;
         return std::nullopt;
     }
-    long ms = 0;
+    long long ms = 0;  // long is 32 bits on the box: ten digits would wrap it
     for (char c : digits) {
         ms = ms * 10 + (c - '0');
         if (ms > kLongestSleepMs) {

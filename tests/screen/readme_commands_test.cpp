@@ -9,7 +9,7 @@
 
 #include "process/splitcommandline.h"
 #include "pty_run.h"
-#include "screen_fixture.h"
+#include "screen_png.h"
 #include "x_session.h"
 
 namespace screen_tests {

@@ -1,10 +1,8 @@
 #pragma once
 // What the screen suites share: a box root with a music folder of short
-// tracks and the real decoder, boxsim runs on it, and snapshots read back as
-// pixels.
-#include <cairo.h>
-
-#include <cstdint>
+// tracks and the real decoder, and boxsim runs on it; snapshots read back as
+// pixels are screen_png.h's, apart, as a build without cairo runs the
+// terminal's suites too.
 #include <string>
 #include <vector>
 
@@ -13,30 +11,9 @@
 
 namespace screen_tests {
 
-// A PNG file read back.
-class Png {
-public:
-    explicit Png(const std::string& path);
-    ~Png();
-    Png(const Png&) = delete;
-    Png& operator=(const Png&) = delete;
-
-    bool loaded() const { return surface_ != nullptr; }
-    int width() const;
-    int height() const;
-    std::uint32_t pixel(int x, int y) const;  // 0xRRGGBB
-
-private:
-    cairo_surface_t* surface_ = nullptr;
-};
-
 struct Rect {
     int x = 0, y = 0, w = 0, h = 0;
 };
-
-int red(std::uint32_t p);
-int green(std::uint32_t p);
-int blue(std::uint32_t p);
 
 // A box root: the real decoder at /bin/vorbis, music/ with the tracks named,
 // and the settings file naming music/.

@@ -16,7 +16,7 @@
 #include "childrun.h"
 #include "screen/cptr.h"
 #include "screen/statusstrip.h"
-#include "screen_fixture.h"
+#include "screen_png.h"
 #include "temproot.h"
 #include "x_session.h"
 

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "screen/stillpicture.h"
-#include "screen_fixture.h"
+#include "screen_png.h"
 
 namespace screen_tests {
 namespace {

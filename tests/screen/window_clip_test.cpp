@@ -14,7 +14,7 @@
 #include "screen/screenimage.h"
 #include "screen/textgrid.h"
 #include "screen/ttylayout.h"
-#include "screen_fixture.h"
+#include "screen_png.h"
 
 namespace screen_tests {
 namespace {

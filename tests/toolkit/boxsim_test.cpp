@@ -18,7 +18,8 @@ TEST(BoxsimTest, RefusesWhatItCannotRunWithStatusTwo) {
         std::vector<std::string> args;
         std::string message;
         Says says;
-    } rows[] = {
+    };
+    std::vector<Row> rows = {
         {{}, "no plug-in given", Usage},
         {{"--bogus", host}, "unknown option --bogus", Usage},
         {{"--fontsize", "0", host}, "--fontsize needs a positive number", Usage},
@@ -36,14 +37,24 @@ TEST(BoxsimTest, RefusesWhatItCannotRunWithStatusTwo) {
          OneLine},
         {{host}, "(it has no plugin_exec)", OneLine},
         // A boxsim built without the drawn screen (the foreign test builds) has
-        // neither front end, and says so first.
+        // no window and writes no snapshot, and says so first; its terminal
+        // is there where ncursesw is (the box's machine).
         {{"--frontend", "sdl", PLUGIN_PATH},
          BOXSIM_HAS_SCREEN ? "no display to open a window on" : "built without the drawn screen",
          OneLine},
         {{"--frontend", "tty", PLUGIN_PATH},
-         BOXSIM_HAS_SCREEN ? "needs a terminal" : "built without the drawn screen",
+         BOXSIM_HAS_TTY ? "needs a terminal" : "built without the drawn screen",
          OneLine},
     };
+    if (!BOXSIM_HAS_SCREEN) {
+        // Refused before the plug-in runs, not a status 4 after it.
+        const std::string why = "no snapshots (built without the drawn screen): ";
+        const std::string picture = root.path("/s.png");
+        rows.push_back({{"--snapshot", picture, PLUGIN_PATH}, why + "--snapshot", OneLine});
+        rows.push_back({{"--keys", "dump,snapshot:" + picture + ",exit", PLUGIN_PATH},
+                        why + "--keys' snapshot:" + picture,
+                        OneLine});
+    }
     testing_support::ChildOptions noDisplay;
     noDisplay.env = {"DISPLAY=", "WAYLAND_DISPLAY="};
     for (const Row& r : rows) {
