@@ -77,7 +77,8 @@ std::vector<long> childPids() {
         std::ifstream file(task + "/children");
         if (!file) {
             if (::access(task.c_str(), F_OK) != 0) continue;  // the thread ended meanwhile
-            throw std::runtime_error("cannot read " + task + "/children (a kernel without CONFIG_PROC_CHILDREN)");
+            throw std::runtime_error("cannot read " + task +
+                                     "/children (a kernel without CONFIG_PROC_CHILDREN)");
         }
         long pid;
         while (file >> pid) pids.push_back(pid);
