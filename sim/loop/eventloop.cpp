@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
-#include <optional>
 #include <vector>
 
 #include "loop/fdwatch.h"
@@ -163,24 +162,33 @@ constexpr auto kLongestBusySpell = std::chrono::milliseconds(100);
 // a step counted early would catch the work its step before it started half
 // way.
 void EventLoop::runUntil(const std::function<bool()>& done) {
-    std::optional<Clock::time_point> busySince;
+    // When the busy spell began; no std::optional, as GCC 12 for i386 takes
+    // its engaged value for one that may be uninitialised (-Werror).
+    bool busy = false;
+    Clock::time_point busySince{};
     while (!done()) {
         const auto turnStart = Clock::now();
         const bool handled = runOnce(std::chrono::milliseconds(0));
         if (handled) {
-            if (!busySince) busySince = turnStart;
-            if (Clock::now() - *busySince < kLongestBusySpell) continue;
+            if (!busy) {
+                busySince = turnStart;
+                busy = true;
+            }
+            if (Clock::now() - busySince < kLongestBusySpell) continue;
         }
         // Nothing was ready, or nothing but work for too long: the idle
         // handler (the key script) gets a turn.
-        busySince.reset();
+        busy = false;
         if (state_->idle) {
             std::function<bool()> idle = state_->idle;
             if (idle()) continue;
         }
         if (handled || done()) continue;
         // What this wait brings is work from the moment it came.
-        if (runOnce(std::chrono::milliseconds(100))) busySince = Clock::now();
+        if (runOnce(std::chrono::milliseconds(100))) {
+            busySince = Clock::now();
+            busy = true;
+        }
     }
 }
 
