@@ -9,7 +9,7 @@ namespace {
 class AbsentFrontEnd : public FrontEnd {
 public:
     bool start(KeyScript&, std::string* error) override {
-        if (error) *error = "this boxsim is built without a terminal front end (BOXSIM_TTY=OFF)";
+        if (error) *error = "built without the drawn screen or the terminal (BOXSIM_TTY=OFF)";
         return false;
     }
     void stop() override {}
